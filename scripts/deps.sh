@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quorvin needs to build, test and run, when any is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+  libmpv-dev libgif-dev libjpeg62-turbo-dev libasound2-dev libglib2.0-dev
+  libgtest-dev libgmock-dev
+  xvfb xauth fonts-noto-cjk imagemagick sox ffmpeg
+)
+if [ "${QUORVIN_BENCH:-0}" = 1 ]; then PACKAGES+=(libvips-tools clang libclang-rt-14-dev); fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,158 @@
+#include "app/PathServices.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "app/QuorvinApp.h"
+#include "platform/codepage/CodePage.h"
+
+std::vector<std::string> SplitString(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string GetFolderOfPath(const std::string& path) {
+  if (path.empty()) return {};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return path;
+  const size_t slash = CodePage::FindLastChar(path, '/');
+  if (slash == std::string::npos || slash == 0) return {};
+  return path.substr(0, slash);
+}
+
+std::string GetFileNameOfPath(const std::string& path) {
+  const size_t slash = CodePage::FindLastChar(path, '/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string GetProgramPath() {
+  char buf[PATH_MAX + 1];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string GetProgramFolder() {
+  std::string folder = GetFolderOfPath(GetProgramPath());
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::string GetDataFolder() {
+  // A build tree runs with the sources' data folder; an installed program with its own.
+  const std::string installed = QUORVIN_DATADIR;
+  struct stat st {};
+  const std::string program = GetProgramFolder();
+  if (program.rfind(installed.substr(0, installed.rfind('/')), 0) != 0 || ::stat(installed.c_str(), &st) != 0) {
+    const std::string source = std::string(QUORVIN_SOURCE_DIR) + "/data";
+    if (::stat(source.c_str(), &st) == 0) return source;
+  }
+  return installed;
+}
+
+bool OpenWithShell(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  gchar* uri = g_file_get_uri(file);
+  GError* error = nullptr;
+  const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  if (error) g_error_free(error);
+  g_free(uri);
+  g_object_unref(file);
+  return ok;
+}
+
+namespace {
+
+std::string GroupThousands(uint64_t n) {
+  std::string digits = std::to_string(n);
+  std::string result;
+  while (digits.size() >= 3) {
+    result = "," + digits.substr(digits.size() - 3) + result;
+    digits.erase(digits.size() - 3);
+  }
+  if (!digits.empty()) result = "," + digits + result;
+  if (!result.empty() && result[0] == ',') result.erase(0, 1);
+  return result;
+}
+
+std::string TrimLeadingBlanks(const char* s) {
+  while (*s == ' ') ++s;
+  return s;
+}
+
+}  // namespace
+
+std::string FormatFileSize(uint64_t size) {
+  const double d = static_cast<double>(size);
+  char buf[64];
+  std::string unit;
+  if (d <= 1048576.0) {
+    std::snprintf(buf, sizeof buf, "%4.2f", d / 1024.0);
+    unit = TrimLeadingBlanks(buf) + "KB";
+  } else if (d <= 1073741824.0) {
+    std::snprintf(buf, sizeof buf, "%4.2f", d / 1048576.0);
+    unit = TrimLeadingBlanks(buf) + "MB";
+  } else {
+    std::snprintf(buf, sizeof buf, "%8.2f", d / 1073741824.0);
+    unit = TrimLeadingBlanks(buf) + "GB";
+  }
+  return unit + "(" + GroupThousands(size) + "byte)";
+}
+
+FileInfoText BuildFileInfoText(const std::string& path) {
+  FileInfoText info;
+  info.text = GetFileNameOfPath(path) + " ";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    info.attributes = -1;
+    return info;
+  }
+  int attr = 0;
+  if (S_ISDIR(st.st_mode)) attr |= FILE_ATTRIBUTE_DIRECTORY;
+  else attr |= FILE_ATTRIBUTE_ARCHIVE;
+  if (::access(path.c_str(), W_OK) != 0) attr |= FILE_ATTRIBUTE_READONLY;
+  const std::string name = GetFileNameOfPath(path);
+  if (!name.empty() && name[0] == '.') attr |= FILE_ATTRIBUTE_HIDDEN;
+  info.attributes = attr;
+  if (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_OFFLINE)) {
+    info.text.clear();
+    return info;
+  }
+  std::tm tm {};
+  const time_t t = st.st_mtime;
+  gmtime_r(&t, &tm);
+  char date[64];
+  std::snprintf(date, sizeof date, "%d/%d/%d %d:%d:%d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  info.text += " " + FormatFileSize(static_cast<uint64_t>(st.st_size)) + " " + date;
+  return info;
+}
+
+bool PumpPendingMessages() {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (!app) return true;
+  if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(Qt::WaitCursor);
+  app->m_nPumpDepth++;
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  app->m_nPumpDepth--;
+  if (app->m_bQuitPending) {
+    app->RepostQuit();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,229 @@
+#include "app/ScriptRunner.h"
+
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeySequence>
+#include <QLabel>
+#include <QScreen>
+#include <QThread>
+#include <QToolBar>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <QTest>
+
+#include "app/FileTypes.h"
+#include "app/MessageBox.h"
+#include "frame/CommandRouter.h"
+#include "frame/CommandTable.h"
+#include "frame/MainFrame.h"
+#include "frame/ViewBase.h"
+#include "platform/codepage/CodePage.h"
+#include "text/QuorvinDoc.h"
+#include "tree/LeftView.h"
+
+CScriptRunner::CScriptRunner(const CommandLine& cmdLine) : m_cmdLine(cmdLine) {}
+
+void CScriptRunner::Start() { QTimer::singleShot(0, this, &CScriptRunner::Step); }
+
+void CScriptRunner::SettleEvents() {
+  // Run events until nothing is left, bounded so a busy view cannot hold the script.
+  QElapsedTimer t;
+  t.start();
+  for (int i = 0; i < 50 && t.elapsed() < 2000; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents)) {
+      if (i > 2) break;
+    }
+  }
+}
+
+void CScriptRunner::Fail(const std::string& message) {
+  std::fprintf(stderr, "quorvin: %s\n", message.c_str());
+  m_bFailed = true;
+  m_nNext = m_cmdLine.actions.size();
+}
+
+void CScriptRunner::Step() {
+  if (m_bFinished) return;
+  // An action that opened a modal dialog is still running: go on from inside its loop,
+  // so that a following --key can answer the dialog.
+  if (m_nDepth > 0 && !QApplication::activeModalWidget()) {
+    QTimer::singleShot(20, this, &CScriptRunner::Step);
+    return;
+  }
+  if (m_nNext >= m_cmdLine.actions.size()) {
+    if (m_nDepth > 0) return;
+    m_bFinished = true;
+    CQuorvinApp* app = AfxGetQuorvinApp();
+    if (m_bFailed && app) app->m_nExitCode = 2;
+    if (CMainFrame* f = AfxGetMainFrame()) f->close();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return;
+  }
+  const CommandLine::Action action = m_cmdLine.actions[m_nNext++];
+  ++m_nDepth;
+  QTimer::singleShot(50, this, &CScriptRunner::Step);
+  if (!RunAction(action)) m_nNext = m_cmdLine.actions.size();
+  SettleEvents();
+  --m_nDepth;
+}
+
+bool CScriptRunner::RunAction(const CommandLine::Action& a) {
+  CMainFrame* frame = AfxGetMainFrame();
+  switch (a.kind) {
+    case CommandLine::Action::Geometry: {
+      int w = 0, h = 0;
+      if (std::sscanf(a.value.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
+        Fail("--geometry wants WxH, got '" + a.value + "'");
+        return false;
+      }
+      if (frame) {
+        // This run only: keep the stored size as it was.
+        CQuorvinApp* app = AfxGetQuorvinApp();
+        const int sw = app->m_nWidth, sh = app->m_nHeight;
+        frame->showNormal();
+        frame->resize(w, h);
+        SettleEvents();
+        app->m_nWidth = sw;
+        app->m_nHeight = sh;
+        frame->setProperty("scriptedGeometry", true);
+      }
+      return true;
+    }
+    case CommandLine::Action::Command: {
+      bool ok = false;
+      const int id = QString::fromStdString(a.value).toInt(&ok, 0);
+      if (!ok) {
+        Fail("--command wants a command number, got '" + a.value + "'");
+        return false;
+      }
+      if (frame) frame->ExecuteCommand(id);
+      return true;
+    }
+    case CommandLine::Action::Key:
+      if (!SendKeys(a.value)) {
+        Fail("--key: cannot read the key sequence '" + a.value + "'");
+        return false;
+      }
+      return true;
+    case CommandLine::Action::Select:
+      if (frame) frame->ShowPathInTree(a.value);
+      return true;
+    case CommandLine::Action::WaitMs: {
+      bool ok = false;
+      const int ms = QString::fromStdString(a.value).toInt(&ok);
+      if (!ok || ms < 0) {
+        Fail("--wait-ms wants a number of milliseconds, got '" + a.value + "'");
+        return false;
+      }
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      return true;
+    }
+    case CommandLine::Action::State: {
+      QFile f(QString::fromStdString(a.value));
+      const QByteArray json = QJsonDocument(BuildState()).toJson(QJsonDocument::Indented);
+      if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(json) != json.size()) {
+        Fail("--state: cannot write " + a.value);
+        return false;
+      }
+      return true;
+    }
+    case CommandLine::Action::Screenshot: {
+      QWidget* target = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                          : static_cast<QWidget*>(frame);
+      if (!target) return true;
+      const QPixmap shot = target->grab();
+      if (!shot.save(QString::fromStdString(a.value), "PNG")) {
+        Fail("--screenshot: cannot write " + a.value);
+        return false;
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+bool CScriptRunner::SendKeys(const std::string& sequence) {
+  const QKeySequence seq(QString::fromStdString(sequence), QKeySequence::PortableText);
+  if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return false;
+  CMainFrame* frame = AfxGetMainFrame();
+  // Keys go to the active window once it is active.
+  QElapsedTimer t;
+  t.start();
+  while (frame && !QApplication::activeWindow() && t.elapsed() < 3000) {
+    frame->activateWindow();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  for (int i = 0; i < seq.count(); ++i) {
+    const QKeyCombination combo = seq[i];
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (!target) target = frame;
+    if (!target) return false;
+    // Delivered as the window system would: shortcuts first, then the focused widget.
+    QTest::keyClick(target, combo.key(), combo.keyboardModifiers());
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+QJsonObject CScriptRunner::BuildState() {
+  QJsonObject s;
+  CMainFrame* f = AfxGetMainFrame();
+  if (!f) return s;
+  s["viewKind"] = f->ViewKind();
+  s["title"] = f->windowTitle();
+  QJsonArray status;
+  for (int i = 0; i < 3; ++i) status.append(CodePage::ToQString(f->GetStatusText(i)));
+  s["status"] = status;
+  s["zoomText"] = QString::fromStdString(f->GetZoomText());
+  s["fullScreen"] = f->IsFullScreen();
+  s["explorer"] = f->IsExplorerShown();
+  s["topMost"] = f->IsTopMost();
+  s["filter"] = QString::fromStdString(f->GetFilter());
+  s["filterCmd"] = f->FilterCmd();
+  QJsonArray refused;
+  for (int id : f->Router()->Refused()) refused.append(id);
+  s["refused"] = refused;
+  QJsonObject window;
+  window["width"] = f->width();
+  window["height"] = f->height();
+  window["maximized"] = f->isMaximized();
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) {
+    window["storedWidth"] = app->m_nWidth;
+    window["storedHeight"] = app->m_nHeight;
+  }
+  s["window"] = window;
+  QJsonArray bars;
+  for (int b = 0; b < 4; ++b) bars.append(f->ToolBar(b) && f->ToolBar(b)->isVisible());
+  s["bars"] = bars;
+  if (CQuorvinDoc* doc = f->GetDocument()) {
+    QJsonObject d;
+    d["shownPath"] = CodePage::ToQString(doc->GetShownPath());
+    d["mediaPath"] = CodePage::ToQString(doc->m_strMediaPath);
+    d["lineCount"] = doc->m_nLineCount;
+    s["document"] = d;
+  }
+  QJsonObject commands;
+  for (int id : AllCommandIds()) {
+    const CCmdUI ui = f->QueryCommand(id);
+    QJsonObject c;
+    c["enabled"] = ui.bEnabled;
+    c["checked"] = ui.bChecked;
+    commands[QString::number(id)] = c;
+  }
+  s["commands"] = commands;
+  QJsonArray messages;
+  for (const QString& m : UnattendedMessages()) messages.append(m);
+  s["messages"] = messages;
+  if (CLeftView* tree = f->GetLeftView()) tree->ContributeState(s);
+  if (CQuorvinViewBase* right = f->GetRightView()) right->ContributeState(s);
+  return s;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Runs the scripting options of the command line once start-up is idle: each action,
+// then events until idle, then the next; at the end the normal shutdown.
+
+#include <QJsonObject>
+#include <QObject>
+#include <string>
+
+#include "app/QuorvinApp.h"
+
+class CScriptRunner : public QObject {
+  Q_OBJECT
+public:
+  explicit CScriptRunner(const CommandLine& cmdLine);
+  void Start();
+  bool Failed() const { return m_bFailed; }
+
+  // The scripting state of the running program.
+  static QJsonObject BuildState();
+  // Sends a key sequence such as "Ctrl+Shift+Left" to the focused widget.
+  static bool SendKeys(const std::string& sequence);
+
+private:
+  void Step();
+  bool RunAction(const CommandLine::Action& action);
+  void Fail(const std::string& message);
+  static void SettleEvents();
+
+  CommandLine m_cmdLine;
+  size_t m_nNext = 0;
+  int m_nDepth = 0;
+  bool m_bFailed = false;
+  bool m_bFinished = false;
+};

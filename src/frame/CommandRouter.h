@@ -1,0 +1,24 @@
+#pragma once
+// Offers commands and enable queries to the command targets in routing order.
+
+#include <functional>
+#include <vector>
+
+#include "frame/CommandTarget.h"
+
+class CCommandRouter {
+public:
+  using TargetList = std::function<std::vector<CCmdTarget*>()>;
+  explicit CCommandRouter(TargetList targets) : m_targets(std::move(targets)) {}
+
+  // The enable state and check mark as the routing answers them now.
+  CCmdUI Query(int nID) const;
+  // Runs the command when it is enabled; returns false (and records the id) when not.
+  bool Execute(int nID);
+
+  const std::vector<int>& Refused() const { return m_refused; }
+
+private:
+  TargetList m_targets;
+  std::vector<int> m_refused;
+};

@@ -1,0 +1,808 @@
+#include "frame/MainFrame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "app/FileTypes.h"
+#include "app/FolderItems.h"
+#include "app/PathServices.h"
+#include "app/QuorvinApp.h"
+#include "frame/CommandRouter.h"
+#include "frame/CommandTable.h"
+#include "frame/ExplorerSplitter.h"
+#include "frame/HelpWindow.h"
+#include "frame/OwnerDrawMenu.h"
+#include "frame/QuorvinCombo.h"
+#include "image/PictureView.h"
+#include "media/MediaView.h"
+#include "platform/codepage/CodePage.h"
+#include "resources/CommandIds.h"
+#include "resources/Menus.h"
+#include "resources/Strings.h"
+#include "text/QuorvinDoc.h"
+#include "text/QuorvinView.h"
+#include "thumbs/FolderView.h"
+#include "tree/LeftView.h"
+
+bool g_bTreeBeforeFullScreen = false;
+
+namespace {
+
+CMainFrame* g_pMainFrame = nullptr;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+bool IsFilterCommand(int id) { return id >= ID_FILTER_IMAGE && id <= ID_FILTER_ALL_MEDIA; }
+bool IsZoomCommand(int id) {
+  return id == ID_ZOOM_OUT || id == ID_ZOOM_IN || id == ID_ZOOM_FIT || id == ID_ZOOM_FULL;
+}
+bool IsTurnCommand(int id) { return id >= ID_IMAGE_TURN_LEFT && id <= ID_IMAGE_MIRROR_VERTICAL; }
+bool IsNavCommand(int id) { return id >= ID_FILE_NEXT && id <= ID_FILE_LAST; }
+
+}  // namespace
+
+CMainFrame* AfxGetMainFrame() { return g_pMainFrame; }
+
+CMainFrame::CMainFrame(CQuorvinDoc* pDoc)
+    : m_pDocument(pDoc), m_strFilter(BuildPatternList(0)), m_nFilterCmd(ID_FILTER_ALL_MEDIA) {
+  g_pMainFrame = this;
+  m_pRouter = std::make_unique<CCommandRouter>([this] {
+    std::vector<CCmdTarget*> targets;
+    // The active view is the pane with the focus: the tree or the right view.
+    QWidget* focus = QApplication::focusWidget();
+    CCmdTarget* active = m_pRightView;
+    if (m_pLeftView && focus && (focus == m_pLeftView || m_pLeftView->isAncestorOf(focus)))
+      active = m_pLeftView;
+    targets.push_back(active);
+    targets.push_back(m_pDocument);
+    targets.push_back(this);
+    targets.push_back(AfxGetQuorvinApp());
+    return targets;
+  });
+  setWindowTitle("Quorvin");
+  setAcceptDrops(true);
+}
+
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  if (g_pMainFrame == this) g_pMainFrame = nullptr;
+}
+
+bool CMainFrame::Create() {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (app) resize(std::max(app->m_nWidth, 1), std::max(app->m_nHeight, 1));
+
+  CreateBars();
+  CreateMenu();
+  CreateStatusBar();
+
+  m_wndSplitter = new CExplorerSplitter(this);
+  m_pLeftView = new CLeftView(m_pDocument, m_wndSplitter);
+  auto* folder = new CFolderView(m_pDocument, m_wndSplitter);
+  m_wndSplitter->addWidget(m_pLeftView);
+  m_wndSplitter->addWidget(folder);
+  m_wndSplitter->setStretchFactor(0, 0);
+  m_wndSplitter->setStretchFactor(1, 1);
+  m_wndSplitter->setSizes({260, std::max(width() - 260, 100)});
+  setCentralWidget(m_wndSplitter);
+  m_pRightView = folder;
+  m_pRightWidget = folder;
+  m_nViewKind = VIEW_FOLDER;
+
+  qApp->installEventFilter(this);
+  m_pLeftView->OnInitialUpdate();
+  UpdateBarsForKind(m_nViewKind);
+
+  // Tool-bar buttons follow the enable rules as the state changes.
+  auto* idle = new QTimer(this);
+  idle->setInterval(150);
+  connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+  idle->start();
+  m_bCreated = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- bars, menu, status
+
+void CMainFrame::CreateBars() {
+  // One action per command: menus, tool bars and context menus share them.
+  for (int id : AllCommandIds()) {
+    auto* a = new QAction(this);
+    a->setData(id);
+    const std::string tip = CommandToolTip(id);
+    const std::string prompt = CommandPrompt(id);
+    if (!tip.empty()) a->setToolTip(Q(tip));
+    a->setStatusTip(prompt.empty() ? QString(" ") : Q(prompt));
+    connect(a, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    m_actions[id] = a;
+  }
+
+  // Accelerators: always live (also in full screen, with the menu bar out of sight); the
+  // routing refuses a disabled command.
+  for (const AcceleratorDef& acc : AcceleratorResource()) {
+    auto* sc = new QShortcut(QKeySequence(acc.keys), this);
+    sc->setContext(Qt::WindowShortcut);
+    const int id = acc.id;
+    connect(sc, &QShortcut::activated, this, [this, id] { ExecuteCommand(id); });
+  }
+
+  QToolBar** bars[4] = {&m_wndFileBar, &m_wndNavBar, &m_wndZoomBar, &m_wndRotateBar};
+  const auto& defs = ToolBarResources();
+  for (size_t b = 0; b < defs.size(); ++b) {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QString("toolbar%1").arg(b));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(22, 20));
+    bar->setContentsMargins(5, 5, 5, 5);
+    for (int id : defs[b].buttons) {
+      if (id == ID_ZOOM_COMBO) {
+        m_wndZoomCombo = new CQuorvinCombo(bar);
+        m_wndZoomCombo->FillList(ZOOM_LIST);
+        const int idx = m_wndZoomCombo->findText("100%", Qt::MatchStartsWith);
+        if (idx >= 0) m_wndZoomCombo->setCurrentIndex(idx);
+        bar->addWidget(m_wndZoomCombo);
+      } else if (id == 0) {
+        bar->addSeparator();
+      } else {
+        QAction* a = m_actions[id];
+        if (!a->toolTip().isEmpty() || true) bar->addAction(a);
+        if (QWidget* w = bar->widgetForAction(a)) w->setObjectName(QString("button%1").arg(id));
+      }
+    }
+    SetToolBarImages(bar, defs[b].bitmap, false);
+    SetToolBarImages(bar, defs[b].hotBitmap, true);
+    *bars[b] = bar;
+    addToolBar(Qt::TopToolBarArea, bar);
+  }
+
+  // The filter button's drop-down arrow opens the filter menu; the button itself refreshes.
+  if (auto* filterButton = qobject_cast<QToolButton*>(m_wndFileBar->widgetForAction(m_actions[ID_FILTER]))) {
+    auto* menu = new QMenu(filterButton);
+    for (const MenuItemDef& item : FilterMenuResource()) {
+      QAction* a = m_actions[item.id];
+      a->setText(Q(item.text));
+      menu->addAction(a);
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+      UpdateCommandStates();
+      PrepareOwnerDraw(menu);
+    });
+    filterButton->setMenu(menu);
+    filterButton->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  m_actions[ID_VIEW_EXPLORER]->setCheckable(true);
+  m_actions[ID_VIEW_EXPLORER]->setChecked(m_bExplorer);
+}
+
+static void BuildMenu(QMenu* menu, const std::vector<MenuItemDef>& items, const std::map<int, QAction*>& actions,
+                      CMainFrame* frame, std::vector<QMenu*>& popups) {
+  for (const MenuItemDef& item : items) {
+    switch (item.kind) {
+      case MenuItemDef::Separator: menu->addSeparator(); break;
+      case MenuItemDef::Popup: {
+        QMenu* sub = menu->addMenu(QString::fromStdString(item.text));
+        popups.push_back(sub);
+        BuildMenu(sub, item.children, actions, frame, popups);
+        break;
+      }
+      case MenuItemDef::Command: {
+        const auto it = actions.find(item.id);
+        if (it == actions.end()) break;
+        QAction* a = it->second;
+        if (a->text().isEmpty()) a->setText(QString::fromStdString(item.text));
+        menu->addAction(a);
+        break;
+      }
+    }
+  }
+}
+
+void CMainFrame::CreateMenu() {
+  std::vector<QMenu*> popups;
+  for (const MenuItemDef& top : MainMenuResource()) {
+    QMenu* menu = menuBar()->addMenu(Q(top.text));
+    popups.push_back(menu);
+    BuildMenu(menu, top.children, m_actions, this, popups);
+  }
+  for (QMenu* m : popups) {
+    connect(m, &QMenu::aboutToShow, this, [this, m] {
+      if (m->actions().contains(m_actions[ID_APP_EXIT])) RebuildRecentFiles(m);
+      UpdateCommandStates();
+      PrepareOwnerDraw(m);
+    });
+  }
+}
+
+void CMainFrame::RebuildRecentFiles(QMenu* menu) {
+  // Replace the entries between the print group and Exit with the current list.
+  for (QAction* a : menu->actions())
+    if (a->property("mru").isValid()) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  QAction* placeholder = m_actions[ID_FILE_MRU_FIRST];
+  const bool empty = !app || app->m_recentFiles.IsEmpty();
+  placeholder->setVisible(empty);
+  if (empty) return;
+  const auto& files = app->m_recentFiles.Files();
+  for (size_t i = 0; i < files.size(); ++i) {
+    const QString text = QString("&%1 %2").arg(i + 1).arg(CodePage::PathToQString(CRecentFileList::DisplayName(files[i])));
+    auto* a = new QAction(text, menu);
+    a->setProperty("mru", static_cast<int>(i));
+    a->setStatusTip(Q(CommandPrompt(ID_FILE_MRU_FIRST)));
+    const int id = ID_FILE_MRU_FIRST + static_cast<int>(i);
+    connect(a, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    menu->insertAction(placeholder, a);
+  }
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setSizeGripEnabled(true);
+  for (int i = 0; i < 3; ++i) {
+    auto* pane = new QLabel(Q(LoadResString(ID_IDLE_MESSAGE)), bar);
+    pane->setObjectName(QString("pane%1").arg(i));
+    pane->setFrameShape(QFrame::Panel);
+    pane->setFrameShadow(QFrame::Sunken);
+    pane->setTextFormat(Qt::PlainText);
+    m_wndPanes[i] = pane;
+    if (i == 0) {
+      pane->setMinimumWidth(1);
+      pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      bar->addWidget(pane, 1);
+    } else {
+      pane->setFixedWidth(100);
+      bar->addPermanentWidget(pane);
+    }
+  }
+}
+
+QWidget* CMainFrame::StatusPane(int pane) const { return pane >= 0 && pane < 3 ? m_wndPanes[pane] : nullptr; }
+QStatusBar* CMainFrame::MessageBar() const { return const_cast<CMainFrame*>(this)->statusBar(); }
+
+void CMainFrame::SetStatusText(int pane, const std::string& text, bool bAppend) {
+  if (pane < 0 || pane > 2 || !m_wndPanes[pane]) return;
+  QLabel* label = m_wndPanes[pane];
+  const QString t = CodePage::ToQString(text);
+  if (bAppend) {
+    if (label->text().contains(t)) return;
+    label->setText(label->text() + t);
+  } else {
+    label->setText(t);
+  }
+  label->repaint();
+}
+
+std::string CMainFrame::GetStatusText(int pane) const {
+  if (pane < 0 || pane > 2 || !m_wndPanes[pane]) return {};
+  return CodePage::FromQString(m_wndPanes[pane]->text());
+}
+
+void CMainFrame::SetInfoPanes(const std::string& text1, const std::string& text2) {
+  m_wndPanes[1]->setFixedWidth(120);
+  m_wndPanes[2]->setFixedWidth(80);
+  SetStatusText(1, text1);
+  SetStatusText(2, text2);
+}
+
+QToolBar* CMainFrame::ToolBar(int band) const {
+  switch (band) {
+    case 0: return m_wndFileBar;
+    case 1: return m_wndNavBar;
+    case 2: return m_wndZoomBar;
+    case 3: return m_wndRotateBar;
+    default: return nullptr;
+  }
+}
+
+QAction* CMainFrame::Action(int nID) const {
+  const auto it = m_actions.find(nID);
+  return it == m_actions.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<QMenu> CMainFrame::CreatePopupFromMainMenu(int position, QWidget* parent) {
+  const auto& menu = MainMenuResource();
+  if (position < 0 || position >= static_cast<int>(menu.size())) return nullptr;
+  auto popup = std::make_unique<QMenu>(parent);
+  std::vector<QMenu*> popups{popup.get()};
+  BuildMenu(popup.get(), menu[static_cast<size_t>(position)].children, m_actions, this, popups);
+  UpdateCommandStates();
+  for (QMenu* m : popups) PrepareOwnerDraw(m);
+  return popup;
+}
+
+// ---------------------------------------------------------------- views
+
+CQuorvinViewBase* CMainFrame::GetRightView() const { return m_pRightWidget ? m_pRightView : nullptr; }
+CLeftView* CMainFrame::GetLeftView() const { return m_pLeftView; }
+
+void CMainFrame::SwitchView(int kind) {
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) app->DestroySplash();
+
+  if (kind != m_nViewKind) {
+    m_nViewKind = kind;
+    CQuorvinViewBase* view = nullptr;
+    QWidget* widget = nullptr;
+    switch (kind) {
+      case VIEW_FOLDER: {
+        auto* v = new CFolderView(m_pDocument);
+        view = v;
+        widget = v;
+        break;
+      }
+      case VIEW_TEXT: {
+        auto* v = new CQuorvinView(m_pDocument);
+        view = v;
+        widget = v;
+        break;
+      }
+      case VIEW_IMAGE: {
+        auto* v = new CPictureView(m_pDocument);
+        view = v;
+        widget = v;
+        break;
+      }
+      case VIEW_MEDIA: {
+        auto* v = new CMediaView(m_pDocument);
+        view = v;
+        widget = v;
+        break;
+      }
+      default: break;
+    }
+    m_pRightView = nullptr;
+    if (widget) {
+      m_wndSplitter->ReplaceRight(widget);
+      m_pRightView = view;
+      m_pRightWidget = widget;
+      widget->show();
+      view->OnInitialUpdate();
+      view->OnActivateView(true);
+      if (!m_pLeftView || !m_pLeftView->hasFocus()) widget->setFocus();
+    }
+  }
+
+  CQuorvinViewBase* right = GetRightView();
+  if (right) {
+    switch (m_nViewKind) {
+      case VIEW_TEXT:
+        right->OnInitialUpdate();
+        LeaveFullScreen();
+        break;
+      case VIEW_IMAGE:
+        if (auto* pv = dynamic_cast<CPictureView*>(right)) pv->LoadPicture();
+        break;
+      case VIEW_FOLDER:
+        if (auto* fv = dynamic_cast<CFolderView*>(right)) {
+          const std::string path = m_pLeftView ? m_pLeftView->GetSelectedPath() : std::string();
+          LeaveFullScreen();
+          fv->ShowFolder(path);
+        }
+        break;
+      case VIEW_MEDIA:
+        if (auto* mv = dynamic_cast<CMediaView*>(right)) mv->OpenMedia();
+        break;
+      default: break;
+    }
+  }
+  UpdateBarsForKind(m_nViewKind);
+}
+
+void CMainFrame::UpdateBarsForKind(int kind) {
+  if (!m_wndZoomBar) return;
+  switch (kind) {
+    case VIEW_FOLDER:
+    case VIEW_TEXT:
+      m_wndZoomBar->setVisible(false);
+      m_wndRotateBar->setVisible(false);
+      break;
+    case VIEW_IMAGE:
+      m_wndZoomBar->setVisible(!m_bFullScreen);
+      m_wndRotateBar->setVisible(!m_bFullScreen);
+      break;
+    case VIEW_MEDIA:
+      m_wndZoomBar->setVisible(!m_bFullScreen);
+      m_wndRotateBar->setVisible(false);
+      break;
+    default: break;
+  }
+  // While in full screen the bars stay out of sight; remember what leaving should show.
+  m_wndZoomBar->setProperty("wanted", kind == VIEW_IMAGE || kind == VIEW_MEDIA);
+  m_wndRotateBar->setProperty("wanted", kind == VIEW_IMAGE);
+}
+
+void CMainFrame::RedrawRightView(int kind) {
+  CQuorvinViewBase* right = GetRightView();
+  switch (kind) {
+    case VIEW_TEXT:
+      if (m_pLeftView) m_pLeftView->Refresh();
+      break;
+    case VIEW_IMAGE:
+      if (auto* pv = dynamic_cast<CPictureView*>(right)) {
+        pv->RecalcImageLayout();
+        pv->viewport()->repaint();
+      }
+      break;
+    case VIEW_MEDIA:
+      if (auto* mv = dynamic_cast<CMediaView*>(right)) {
+        mv->RelayoutVideo();
+        mv->repaint();
+      }
+      break;
+    case VIEW_FOLDER:
+      if (right) right->Widget()->repaint();
+      break;
+    default: break;
+  }
+}
+
+std::string CMainFrame::GetZoomText() const {
+  if (!m_wndZoomCombo) return "100%";
+  return m_wndZoomCombo->Text();
+}
+
+// ---------------------------------------------------------------- tree services
+
+bool CMainFrame::ShowPathInTree(const std::string& path) {
+  if (!m_pLeftView) return false;
+  if (m_pLeftView->GetSelectedPath() != path) return m_pLeftView->SelectPath(path);
+  return true;
+}
+
+bool CMainFrame::FilterAdmits(const std::string& filter, const std::string& path) {
+  if (filter == ALL_FILES_PATTERN) return true;
+  const size_t dot = CodePage::FindLastChar(path, '.');
+  const std::string pattern = "*." + CodePage::ToLowerMB(dot == std::string::npos ? std::string() : path.substr(dot + 1));
+  if (dot == std::string::npos) return false;
+  for (const std::string& p : SplitString(filter, ';'))
+    if (p == pattern) return true;
+  return false;
+}
+
+void CMainFrame::AdmitInFilter(const std::string& path) {
+  if (!FilterAdmits(m_strFilter, path)) OnFilterCommand(ID_FILTER_ALL_MEDIA);
+}
+
+void CMainFrame::OnFilterCommand(int nID) {
+  m_nFilterCmd = nID;
+  switch (nID) {
+    case ID_FILTER_ALL_MEDIA: m_strFilter = BuildPatternList(0); break;
+    case ID_FILTER_IMAGE: m_strFilter = BuildPatternList(FT_IMAGE); break;
+    case ID_FILTER_TEXT: m_strFilter = BuildPatternList(FT_TEXT); break;
+    case ID_FILTER_MOVIE: m_strFilter = MoviePatternList(); break;
+    case ID_FILTER_ALL_FILES: m_strFilter = ALL_FILES_PATTERN; break;
+    default: return;
+  }
+  if (m_pLeftView) m_pLeftView->Refresh();
+  SwitchView(m_nViewKind);
+}
+
+// ---------------------------------------------------------------- window modes
+
+void CMainFrame::ToggleExplorer() {
+  if (m_bExplorer) {
+    m_actions[ID_VIEW_EXPLORER]->setChecked(false);
+    m_wndSplitter->ShowLeft(false);
+    if (QWidget* right = m_wndSplitter->Right()) right->setFocus();
+    m_bExplorer = false;
+  } else {
+    m_actions[ID_VIEW_EXPLORER]->setChecked(true);
+    m_wndSplitter->ShowLeft(true);
+    m_bExplorer = true;
+  }
+}
+
+void CMainFrame::ToggleFullScreen(bool bToggle) {
+  if (!bToggle && !m_bFullScreen) return;
+  if (!m_bFullScreen) {
+    g_bTreeBeforeFullScreen = m_actions[ID_VIEW_EXPLORER]->isChecked();
+    if (g_bTreeBeforeFullScreen) ToggleExplorer();
+    statusBar()->hide();
+    for (int b = 0; b < 4; ++b) ToolBar(b)->hide();
+    menuBar()->hide();
+    m_bPrevMaximized = isMaximized();
+    m_wpPrev = m_bPrevMaximized ? normalGeometry() : geometry();
+    QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    m_rcFullScreen = screen ? screen->geometry() : geometry();
+    m_bFullScreen = true;
+    if (QWidget* right = m_wndSplitter->Right()) right->setFocus();
+    showFullScreen();
+    m_rcFullScreen = geometry().isValid() ? QRect(m_rcFullScreen) : m_rcFullScreen;
+  } else {
+    if (g_bTreeBeforeFullScreen) ToggleExplorer();
+    m_bFullScreen = false;
+    menuBar()->show();
+    m_wndFileBar->show();
+    m_wndNavBar->show();
+    m_wndZoomBar->setVisible(m_wndZoomBar->property("wanted").toBool());
+    m_wndRotateBar->setVisible(m_wndRotateBar->property("wanted").toBool());
+    statusBar()->show();
+    if (m_bPrevMaximized) showMaximized();
+    else {
+      showNormal();
+      if (m_wpPrev.isValid()) setGeometry(m_wpPrev);
+    }
+  }
+  TrackNormalSize();
+}
+
+void CMainFrame::ToggleTopMost() {
+  m_bTopMost = !m_bTopMost;
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, m_bTopMost);
+  if (visible) show();
+}
+
+void CMainFrame::TrackNormalSize() {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (!app || !m_bCreated) return;
+  QSize size;
+  if (m_bFullScreen) size = m_rcFullScreen.size();
+  else if (isMaximized() || isFullScreen()) size = normalGeometry().size();
+  else size = this->size();
+  if (size.isValid() && !size.isEmpty()) {
+    app->m_nWidth = size.width();
+    app->m_nHeight = size.height();
+  }
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  TrackNormalSize();
+}
+
+void CMainFrame::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) TrackNormalSize();
+}
+
+// ---------------------------------------------------------------- commands
+
+CCmdUI CMainFrame::QueryCommand(int nID) { return m_pRouter->Query(nID); }
+
+bool CMainFrame::ExecuteCommand(int nID) {
+  if (!isEnabled()) return false;
+  const bool ran = m_pRouter->Execute(nID);
+  UpdateCommandStates();
+  return ran;
+}
+
+void CMainFrame::UpdateCommandStates() {
+  for (auto& [id, action] : m_actions) {
+    const CCmdUI ui = m_pRouter->Query(id);
+    action->setEnabled(ui.bEnabled);
+    if (ui.bChecked != action->isChecked() || action->isCheckable()) {
+      action->setCheckable(ui.bChecked || action->isCheckable());
+      action->setChecked(ui.bChecked);
+    }
+  }
+}
+
+bool CMainFrame::HandlesCommand(int nID) const {
+  if (IsFilterCommand(nID) || IsZoomCommand(nID) || IsTurnCommand(nID) || IsNavCommand(nID)) return true;
+  switch (nID) {
+    case ID_FILE_SAVE_AS:
+    case ID_EDIT_COPY:
+    case ID_VIEW_EXPLORER:
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR:
+    case ID_FILE_UP:
+    case ID_VIEW_FULLSCREEN:
+    case ID_VIEW_BACKCOLOR:
+    case ID_VIEW_FORECOLOR:
+    case ID_VIEW_FONT:
+    case ID_VIEW_REFRESH:
+    case ID_VIEW_REFRESH_ALL:
+    case ID_FILTER:
+    case ID_VIEW_OPTION:
+    case ID_TOOL_CONVERT:
+    case ID_WINDOW_TOPWINDOW:
+    case ID_HELP_USING:
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE: return true;
+    default: return false;
+  }
+}
+
+bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
+  const int id = ui.nID;
+  const bool hasPath = m_pDocument && !m_pDocument->GetPathName().empty();
+  if (IsFilterCommand(id)) {
+    ui.Enable(true);
+    ui.SetRadio(id == m_nFilterCmd);
+    return true;
+  }
+  if (IsZoomCommand(id)) {
+    ui.Enable(m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA);
+    return true;
+  }
+  if (IsTurnCommand(id)) {
+    ui.Enable(m_nViewKind == VIEW_IMAGE);
+    return true;
+  }
+  switch (id) {
+    case ID_FILE_SAVE_AS: ui.Enable(m_nViewKind != VIEW_FOLDER && hasPath); return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+      ui.Enable((m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA) && hasPath);
+      return true;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_CUT:
+    case ID_EDIT_PASTE: ui.Enable(false); return true;
+    case ID_EDIT_COPY: {
+      // The picture and media views answer for themselves when they are active.
+      auto* text = dynamic_cast<CQuorvinView*>(GetRightView());
+      ui.Enable(m_nViewKind == VIEW_TEXT && text && text->HasSelection());
+      return true;
+    }
+    case ID_VIEW_EXPLORER: ui.Enable(true); ui.SetCheck(m_bExplorer); return true;
+    case ID_VIEW_TOOLBAR: ui.Enable(true); ui.SetCheck(m_wndFileBar && !m_wndFileBar->isHidden()); return true;
+    case ID_VIEW_STATUS_BAR: ui.Enable(true); ui.SetCheck(!statusBar()->isHidden()); return true;
+    case ID_FILE_FIRST: ui.Enable(m_pLeftView && m_pLeftView->GetFirstFileItem()); return true;
+    case ID_FILE_PREVIOUS: ui.Enable(m_pLeftView && m_pLeftView->GetPrevFileItem()); return true;
+    case ID_FILE_NEXT: ui.Enable(m_pLeftView && m_pLeftView->GetNextFileItem()); return true;
+    case ID_FILE_LAST: ui.Enable(m_pLeftView && m_pLeftView->GetLastFileItem()); return true;
+    case ID_FILE_UP: ui.Enable(m_pLeftView && m_pLeftView->CanSelectParent()); return true;
+    case ID_VIEW_FULLSCREEN:
+      ui.Enable(m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA);
+      ui.SetCheck(m_bFullScreen);
+      return true;
+    case ID_VIEW_BACKCOLOR:
+    case ID_VIEW_FORECOLOR:
+    case ID_VIEW_FONT: ui.Enable(m_nViewKind == VIEW_TEXT); return true;
+    case ID_WINDOW_TOPWINDOW: ui.Enable(true); ui.SetCheck(m_bTopMost); return true;
+    default: return false;
+  }
+}
+
+void CMainFrame::OnCommand(int nID) {
+  if (IsFilterCommand(nID)) return OnFilterCommand(nID);
+  if (IsZoomCommand(nID) || IsTurnCommand(nID)) {
+    // The views carry out zoom and turn; the frame decides when they are enabled.
+    if (CQuorvinViewBase* right = GetRightView()) right->OnCommand(nID);
+    return;
+  }
+  switch (nID) {
+    case ID_FILE_FIRST: if (m_pLeftView) m_pLeftView->SelectFirstFile(); break;
+    case ID_FILE_PREVIOUS: if (m_pLeftView) m_pLeftView->SelectPrevFile(); break;
+    case ID_FILE_NEXT: if (m_pLeftView) m_pLeftView->SelectNextFile(); break;
+    case ID_FILE_LAST: if (m_pLeftView) m_pLeftView->SelectLastFile(); break;
+    case ID_FILE_UP: if (m_pLeftView) m_pLeftView->SelectParent(); break;
+    case ID_EDIT_COPY:
+      if (auto* text = dynamic_cast<CQuorvinView*>(GetRightView())) text->CopySelection();
+      break;
+    case ID_VIEW_EXPLORER: ToggleExplorer(); break;
+    case ID_VIEW_TOOLBAR: {
+      const bool show = m_wndFileBar->isHidden();
+      m_wndFileBar->setVisible(show);
+      m_wndNavBar->setVisible(show);
+      m_wndZoomBar->setVisible(show && m_wndZoomBar->property("wanted").toBool());
+      m_wndRotateBar->setVisible(show && m_wndRotateBar->property("wanted").toBool());
+      break;
+    }
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
+    case ID_VIEW_FULLSCREEN:
+      if (m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA) ToggleFullScreen();
+      break;
+    case ID_VIEW_BACKCOLOR:
+    case ID_VIEW_FORECOLOR:
+    case ID_VIEW_FONT:
+      if (CQuorvinViewBase* right = GetRightView()) right->OnCommand(nID);
+      break;
+    case ID_VIEW_REFRESH:
+    case ID_VIEW_REFRESH_ALL:
+    case ID_FILTER:
+      if (m_pLeftView) m_pLeftView->Refresh();
+      break;
+    case ID_WINDOW_TOPWINDOW: ToggleTopMost(); break;
+    case ID_HELP_USING: ShowHelp(); break;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE: {
+      QWidget* right = m_wndSplitter->Right();
+      if (m_pLeftView && m_pLeftView->hasFocus() && right) right->setFocus();
+      else if (m_pLeftView && m_bExplorer) m_pLeftView->setFocus();
+      break;
+    }
+    case ID_FILE_SAVE_AS:
+    case ID_VIEW_OPTION:
+    case ID_TOOL_CONVERT:
+      // Save As, the options sheet and the batch conversion open their own sheets.
+      if (CQuorvinViewBase* right = GetRightView(); right && nID == ID_FILE_SAVE_AS) right->OnCommand(nID);
+      break;
+    default: break;
+  }
+}
+
+void CMainFrame::ShowHelp() { CHelpWindow::Show(this); }
+
+void CMainFrame::EnableFrame(bool bEnable) { setEnabled(bEnable); }
+
+void CMainFrame::OnConvertMessage(int message, long long param, const std::string& text) {}
+
+// ---------------------------------------------------------------- events
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (app && app->m_nPumpDepth > 0) {
+    // A folder is being built: quit once the build loop has unwound.
+    app->m_bQuitPending = true;
+    e->ignore();
+    return;
+  }
+  TrackNormalSize();
+  e->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (!app) return;
+  for (const QUrl& url : e->mimeData()->urls())
+    if (url.isLocalFile()) app->OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
+  e->acceptProposedAction();
+}
+
+bool CMainFrame::RouteWheel(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::Wheel || !isEnabled() || QApplication::activeModalWidget()) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this) return false;
+  auto* wheel = static_cast<QWheelEvent*>(e);
+  const QPoint global = wheel->globalPosition().toPoint();
+  QWidget* targets[2] = {m_pLeftView, m_wndSplitter ? m_wndSplitter->Right() : nullptr};
+  for (QWidget* pane : targets) {
+    if (!pane || !pane->isVisible() || pane->width() <= 1) continue;
+    const QRect r(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    if (!r.contains(global)) continue;
+    if (pane == w || pane->isAncestorOf(w)) return false;  // already on its way there
+    QWidget* receiver = pane;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(pane)) receiver = area->viewport();
+    QWheelEvent copy(receiver->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                     wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                     wheel->phase(), wheel->inverted());
+    QApplication::sendEvent(receiver, &copy);
+    return true;
+  }
+  return false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Wheel) return RouteWheel(watched, e);
+  if (e->type() == QEvent::StatusTip && watched != this) {
+    auto* tip = static_cast<QStatusTipEvent*>(e);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->window() == this) {
+      // Menu prompts go to pane 0; leaving an item brings back the idle text.
+      SetStatusText(0, tip->tip().isEmpty() ? LoadResString(ID_IDLE_MESSAGE) : CodePage::FromQString(tip->tip()));
+      return true;
+    }
+    if (qobject_cast<QMenu*>(watched)) {
+      SetStatusText(0, tip->tip().isEmpty() ? LoadResString(ID_IDLE_MESSAGE) : CodePage::FromQString(tip->tip()));
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The main window: explorer tree on the left, the current view on the right, four tool
+// bars, the menu and a three-pane status bar. It owns the command set and its routing.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/CommandTarget.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class CExplorerSplitter;
+class CLeftView;
+class CQuorvinDoc;
+class CQuorvinViewBase;
+class CQuorvinCombo;
+class CCommandRouter;
+class CFileProgress;
+
+extern bool g_bTreeBeforeFullScreen;
+
+class CMainFrame : public QMainWindow, public CCmdTarget {
+  Q_OBJECT
+public:
+  explicit CMainFrame(CQuorvinDoc* pDoc);
+  ~CMainFrame() override;
+
+  // Builds the client area, bars, menu and status bar. False when any step failed.
+  bool Create();
+
+  // View switching.
+  void SwitchView(int kind);
+  CQuorvinViewBase* GetRightView() const;
+  CLeftView* GetLeftView() const;
+  void RedrawRightView(int kind);
+  std::string GetZoomText() const;
+  void UpdateBarsForKind(int kind);
+  int ViewKind() const { return m_nViewKind; }
+
+  // Status bar.
+  void SetStatusText(int pane, const std::string& text, bool bAppend = false);
+  std::string GetStatusText(int pane) const;
+  void SetInfoPanes(const std::string& text1, const std::string& text2);
+  QWidget* StatusPane(int pane) const;
+  QStatusBar* MessageBar() const;
+
+  // Tree services.
+  bool ShowPathInTree(const std::string& path);
+  std::string GetFilter() const { return m_strFilter; }
+  void AdmitInFilter(const std::string& path);
+  // True when the filter would list the file (the tree's own rule).
+  static bool FilterAdmits(const std::string& filter, const std::string& path);
+
+  // Window modes.
+  void ToggleExplorer();
+  void ToggleFullScreen(bool bToggle = true);
+  void LeaveFullScreen() { ToggleFullScreen(false); }
+  void ToggleTopMost();
+  bool IsFullScreen() const { return m_bFullScreen; }
+  bool IsExplorerShown() const { return m_bExplorer; }
+  bool IsTopMost() const { return m_bTopMost; }
+
+  // Commands.
+  CCommandRouter* Router() const { return m_pRouter.get(); }
+  // Runs a command through the routing; false when it was disabled (and not run).
+  bool ExecuteCommand(int nID);
+  CCmdUI QueryCommand(int nID);
+  QAction* Action(int nID) const;
+  // A context menu built from a pop-up of the main menu, by position.
+  std::unique_ptr<QMenu> CreatePopupFromMainMenu(int position, QWidget* parent);
+  int FilterCmd() const { return m_nFilterCmd; }
+  CQuorvinCombo* ZoomCombo() const { return m_wndZoomCombo; }
+  QToolBar* ToolBar(int band) const;
+
+  bool HandlesCommand(int nID) const override;
+  void OnCommand(int nID) override;
+  bool OnUpdateCommand(CCmdUI& ui) override;
+
+  CQuorvinDoc* GetDocument() const { return m_pDocument; }
+
+  // The frame is disabled while a folder builds its thumbnails.
+  void EnableFrame(bool bEnable);
+
+  // The conversion worker's private messages, handled on this thread.
+  void OnConvertMessage(int message, long long param, const std::string& text);
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+  friend class CMainFrameTestAccess;
+  void CreateBars();
+  void CreateMenu();
+  void CreateStatusBar();
+  void UpdateCommandStates();
+  void RebuildRecentFiles(QMenu* menu);
+  void OnFilterCommand(int nID);
+  void TrackNormalSize();
+  bool RouteWheel(QObject* watched, QEvent* e);
+  void ShowHelp();
+
+public:
+  // Members named as the program's design has them.
+  CQuorvinDoc* m_pDocument;
+  bool m_bFullScreen = false;
+  std::string m_strFilter;
+  bool m_bExplorer = true;
+  int m_nViewKind = 0;
+  bool m_bTopMost = false;
+  QRect m_wpPrev;        // normal geometry before full screen
+  bool m_bPrevMaximized = false;
+  QRect m_rcFullScreen;  // window rectangle in full screen
+  int m_nFilterCmd;
+  CFileProgress* m_pProgressDlg = nullptr;
+
+  CExplorerSplitter* m_wndSplitter = nullptr;
+  CQuorvinCombo* m_wndZoomCombo = nullptr;
+  QToolBar* m_wndFileBar = nullptr;
+  QToolBar* m_wndNavBar = nullptr;
+  QToolBar* m_wndZoomBar = nullptr;
+  QToolBar* m_wndRotateBar = nullptr;
+  QLabel* m_wndPanes[3] = {nullptr, nullptr, nullptr};
+
+private:
+  std::unique_ptr<CCommandRouter> m_pRouter;
+  std::map<int, QAction*> m_actions;
+  QPointer<QWidget> m_pRightWidget;
+  CQuorvinViewBase* m_pRightView = nullptr;
+  CLeftView* m_pLeftView = nullptr;
+  bool m_bCreated = false;
+};
+
+CMainFrame* AfxGetMainFrame();

@@ -1,0 +1,4 @@
+#include "frame/OwnerDrawMenu.h"
+
+void PrepareOwnerDraw(QMenu* menu) {}
+void SetToolBarImages(QToolBar* bar, int bitmapId, bool bHot) {}

@@ -1,0 +1,27 @@
+#pragma once
+// What every right-hand view (and the tree) offers the frame.
+
+#include <QJsonObject>
+
+#include "frame/CommandTarget.h"
+
+class QWidget;
+class CQuorvinDoc;
+
+class CQuorvinViewBase : public CCmdTarget {
+public:
+  explicit CQuorvinViewBase(CQuorvinDoc* pDoc) : m_pDocument(pDoc) {}
+  ~CQuorvinViewBase() override = default;
+
+  CQuorvinDoc* GetDocument() const { return m_pDocument; }
+  virtual QWidget* Widget() = 0;
+  // Called right after creation, and again when the frame asks for it.
+  virtual void OnInitialUpdate() {}
+  // Adds this view's fields to the scripting state.
+  virtual void ContributeState(QJsonObject& state) const {}
+  // Called when the view becomes, or stops being, the frame's active view.
+  virtual void OnActivateView(bool bActivate) {}
+
+protected:
+  CQuorvinDoc* m_pDocument;
+};

@@ -1,0 +1,37 @@
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/MessageBox.h"
+#include "app/QuorvinApp.h"
+
+int main(int argc, char** argv) {
+  // --help and --version answer without a display.
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const CommandLine cl = ParseCommandLine(args);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "quorvin: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());
+    return 2;
+  }
+  if (cl.bHelp) {
+    std::fputs(CommandLineHelp().c_str(), stdout);
+    return 0;
+  }
+  if (cl.bVersion) {
+    std::printf("%s\n", QUORVIN_VERSION_TEXT);
+    return 0;
+  }
+  if (cl.Scripted()) g_bUnattended = true;
+
+  // The toolkit cannot start without a display: say so instead of aborting.
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  if ((!qpa || !*qpa) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "quorvin: no display to start on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+    return 1;
+  }
+
+  CQuorvinApp app(argc, argv);
+  app.m_cmdLine = cl;
+  return app.Run();
+}

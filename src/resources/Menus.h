@@ -1,0 +1,31 @@
+#pragma once
+// Menu and accelerator resources, in both language sets.
+
+#include <string>
+#include <vector>
+
+struct MenuItemDef {
+  enum Kind { Command, Separator, Popup };
+  Kind kind = Command;
+  int id = 0;        // command id (Command items)
+  std::string text;  // label; a tab separates the accelerator text
+  std::vector<MenuItemDef> children;  // Popup items
+};
+
+// Main menu (resource 128).
+const std::vector<MenuItemDef>& MainMenuResource(bool japanese);
+// The filter drop-down (first pop-up of menu 203).
+const std::vector<MenuItemDef>& FilterMenuResource(bool japanese);
+// The same for the active set.
+const std::vector<MenuItemDef>& MainMenuResource();
+const std::vector<MenuItemDef>& FilterMenuResource();
+
+struct AcceleratorDef {
+  const char* keys;  // QKeySequence portable text
+  int id;
+};
+const std::vector<AcceleratorDef>& AcceleratorResource();
+
+// The zoom list of the zoom box.
+inline constexpr const char* ZOOM_LIST =
+    "5000%\n4000%\n3000%\n2000%\n1000%\n800%\n600%\n400%\n300%\n200%\n150%\n100%\n75%\n50%\n25%\n10%\nX%\n";

@@ -1,0 +1,14 @@
+#pragma once
+// The string tables, English and Japanese. The Japanese set is used when the locale's
+// language is Japanese.
+
+#include <string>
+
+// The string with the given number in the active set; empty when that set has none.
+std::string LoadResString(int id);
+std::string LoadResString(int id, bool japanese);
+// The prompt (before the line feed) and the tool tip (after it) of a command's string.
+std::string CommandPrompt(int id);
+std::string CommandToolTip(int id);
+// The start-up failure message (Japanese set only).
+inline constexpr int IDS_OLE_INIT_FAILED = 100;

@@ -1,0 +1,78 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <fstream>
+#include <sstream>
+
+#include "app/FolderItems.h"
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "text/QuorvinDoc.h"
+
+namespace test {
+
+TempDir::TempDir() {
+  QTemporaryDir dir(QDir::tempPath() + "/quorvin-test-XXXXXX");
+  dir.setAutoRemove(false);
+  m_path = QFile::encodeName(dir.path()).toStdString();
+}
+
+TempDir::~TempDir() {
+  // Restore rights a test may have taken away, then remove everything.
+  std::string cmd = "chmod -R u+rwx '" + m_path + "' 2>/dev/null; rm -rf '" + m_path + "'";
+  if (std::system(cmd.c_str()) != 0) {
+  }
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+  const std::string path = File(name);
+  const size_t slash = path.rfind('/');
+  QDir().mkpath(QFile::decodeName(path.substr(0, slash).c_str()));
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::string TempDir::MakeDir(const std::string& name) const {
+  const std::string path = File(name);
+  QDir().mkpath(QFile::decodeName(path.c_str()));
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+FrameFixture::FrameFixture() {
+  if (!g_folderItems) g_folderItems = std::make_unique<FolderItemList>();
+  g_strCmdLineFile.clear();
+  m_pDoc = std::make_unique<CQuorvinDoc>();
+  m_pFrame = new CMainFrame(m_pDoc.get());
+  AfxGetQuorvinApp()->m_pMainWnd = m_pFrame;
+  m_pFrame->Create();
+  m_pFrame->show();
+  ProcessEvents();
+}
+
+FrameFixture::~FrameFixture() {
+  if (AfxGetQuorvinApp()->m_pMainWnd == m_pFrame) AfxGetQuorvinApp()->m_pMainWnd = nullptr;
+  delete m_pFrame;
+  ProcessEvents();
+}
+
+void ProcessEvents(int ms) {
+  QElapsedTimer t;
+  t.start();
+  do {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (t.elapsed() < ms);
+}
+
+}  // namespace test

@@ -1,0 +1,47 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, files made on the spot, and a fresh
+// main frame for widget tests.
+
+#include <QString>
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CQuorvinDoc;
+
+namespace test {
+
+// A temporary folder removed when the object goes away.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return m_path; }
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
+  // Writes bytes to a file inside the folder (creating sub-folders) and returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  std::string MakeDir(const std::string& name) const;
+
+private:
+  std::string m_path;
+};
+
+std::string ReadFile(const std::string& path);
+
+// A main frame with its document, as start-up makes them, shown offscreen.
+class FrameFixture {
+public:
+  FrameFixture();
+  ~FrameFixture();
+  CMainFrame* Frame() const { return m_pFrame; }
+  CQuorvinDoc* Doc() const { return m_pDoc.get(); }
+
+private:
+  std::unique_ptr<CQuorvinDoc> m_pDoc;
+  CMainFrame* m_pFrame = nullptr;
+};
+
+// Runs pending events for a moment.
+void ProcessEvents(int ms = 0);
+
+}  // namespace test
