@@ -1,0 +1,128 @@
+#pragma once
+// The imaging layer: every decode, scale, turn, draw and encode of a picture goes through
+// CImage. It is the only place that talks to the image libraries (Qt image I/O,
+// libjpeg-turbo, giflib).
+//
+// A CImage always exists once asked for: a file that cannot be decoded gives an image of
+// width 0, height 0 and PixelFormat::Undefined, and later steps draw and save nothing.
+
+#include <QImage>
+#include <QRectF>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace Imaging {
+
+// The pixel formats a picture can report, read from the file's own header.
+enum class PixelFormat {
+  Undefined,
+  Indexed1,
+  Indexed4,
+  Indexed8,
+  Grey16,
+  RGB555,
+  RGB565,
+  ARGB1555,
+  RGB24,
+  RGB32,
+  ARGB32,
+  PARGB32,
+  RGB48,
+  ARGB64,
+  PARGB64,
+};
+
+// Rotate-flip types, numbered as the program's commands use them.
+enum RotateFlipType : int {
+  Rotate90FlipNone = 1,   // quarter turn clockwise
+  Rotate270FlipNone = 3,  // quarter turn counter-clockwise
+  Rotate180FlipX = 6,     // top to bottom
+  Rotate270FlipX = 7,     // quarter turn counter-clockwise, then left to right
+};
+
+// Outcome of a save.
+enum class SaveStatus {
+  Ok,
+  NoImage,         // the image is empty (0 × 0)
+  NoEncoder,       // no encoder for that MIME type
+  EncodeFailed,    // the encoder refused the picture
+  WriteFailed,     // the target folder could not be written (rights, full disk, ...)
+};
+
+struct EncoderInfo {
+  std::string mimeType;     // "image/jpeg"
+  std::string description;  // "JPEG"
+  std::string extensions;   // "*.jpg;*.jpeg;*.jpe;*.jfif"
+};
+
+// Refused before allocating: a header that claims more pixels than this decodes to an empty
+// image (about 1 GiB at four bytes per pixel).
+constexpr long long MAX_DECODE_PIXELS = 268'435'456LL;
+
+class CImage {
+public:
+  CImage() = default;  // empty: 0 × 0, undefined format
+
+  // Decoding. Only the first frame of a multi-frame file is decoded. The bytes are not kept:
+  // the caller may free them once this returns.
+  static CImage FromMemory(const void* data, size_t size);
+  static CImage FromMemory(const std::string& bytes) { return FromMemory(bytes.data(), bytes.size()); }
+  // Reads the file (byte path, any name the file system holds) and decodes it; the file is
+  // closed before this returns.
+  static CImage FromFile(const std::string& path);
+  // An icon's picture: transparency kept as alpha, reported as 32-bit ARGB.
+  static CImage FromIcon(const QImage& icon);
+  // A picture made by the program (screenshots, drawn bitmaps), with the format to report.
+  static CImage FromQImage(const QImage& picture, PixelFormat format);
+  // A new bitmap filled with transparent black; formats without alpha read as black.
+  static CImage NewBitmap(int width, int height, PixelFormat format);
+
+  bool IsEmpty() const { return m_picture.isNull(); }
+  int Width() const { return m_picture.isNull() ? 0 : m_picture.width(); }
+  int Height() const { return m_picture.isNull() ? 0 : m_picture.height(); }
+  PixelFormat Format() const { return m_picture.isNull() ? PixelFormat::Undefined : m_format; }
+
+  // A new image of exactly width × height. A JPEG with an embedded EXIF thumbnail gives that
+  // thumbnail scaled; other JPEGs are decoded at a reduced scale. Empty for an empty image or a
+  // size below 1.
+  CImage Thumbnail(int width, int height) const;
+  // The same, straight from a file: the cheapest road for a folder of photos.
+  static CImage ThumbnailFromFile(const std::string& path, int width, int height);
+
+  // Draws the source rectangle (image pixels) into the destination rectangle (painter
+  // units), scaling with smooth resampling when the picture shrinks.
+  void Draw(QPainter& painter, const QRectF& dst, const QRectF& src) const;
+  // Draws a source rectangle of another image into this one (a drawing surface on an image).
+  void DrawImage(const CImage& source, const QRectF& dst, const QRectF& src);
+
+  // Turns or mirrors in place; width and height swap after a quarter turn. False (and the
+  // image unchanged) for an unknown type or an empty image.
+  bool RotateFlip(int type);
+
+  // Encodes to the path: written to a temporary file in the target folder and renamed over
+  // the target only when complete, so a failed save leaves any existing file untouched.
+  // quality (0-100) is honoured by the JPEG encoder.
+  SaveStatus Save(const std::string& path, const std::string& mimeType, int quality) const;
+
+  // The decoded picture, for the toolkit (clipboard, print preview).
+  const QImage& Picture() const { return m_picture; }
+
+private:
+  QImage m_picture;
+  PixelFormat m_format = PixelFormat::Undefined;
+};
+
+// Installed encoders: BMP, JPEG, GIF, TIFF and PNG.
+const std::vector<EncoderInfo>& GetImageEncoders();
+// True when some encoder's MIME type equals the text exactly.
+bool HasEncoder(const std::string& mimeType);
+
+// The pixel format a file's header declares, without decoding it. Undefined when the bytes
+// are no known image.
+PixelFormat PixelFormatOfHeader(const void* data, size_t size);
+
+}  // namespace Imaging
