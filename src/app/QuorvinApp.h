@@ -74,6 +74,7 @@ public:
   CSplashWnd* m_pSplashWnd = nullptr;
   CommandLine m_cmdLine;
   int m_nExitCode = 0;
+  bool m_bKeepStoredSize = false;  // a scripted --geometry is not stored
 
 private:
   std::unique_ptr<CProfile> m_pProfile;

@@ -83,15 +83,10 @@ bool CScriptRunner::RunAction(const CommandLine::Action& a) {
         return false;
       }
       if (frame) {
-        // This run only: keep the stored size as it was.
-        CQuorvinApp* app = AfxGetQuorvinApp();
-        const int sw = app->m_nWidth, sh = app->m_nHeight;
+        // This run only: the stored size stays as it was.
+        AfxGetQuorvinApp()->m_bKeepStoredSize = true;
         frame->showNormal();
         frame->resize(w, h);
-        SettleEvents();
-        app->m_nWidth = sw;
-        app->m_nHeight = sh;
-        frame->setProperty("scriptedGeometry", true);
       }
       return true;
     }

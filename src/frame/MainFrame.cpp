@@ -556,7 +556,7 @@ void CMainFrame::ToggleTopMost() {
 
 void CMainFrame::TrackNormalSize() {
   CQuorvinApp* app = AfxGetQuorvinApp();
-  if (!app || !m_bCreated) return;
+  if (!app || !m_bCreated || app->m_bKeepStoredSize) return;
   QSize size;
   if (m_bFullScreen) size = m_rcFullScreen.size();
   else if (isMaximized() || isFullScreen()) size = normalGeometry().size();

@@ -32,13 +32,13 @@ CProfile::CProfile(const std::string& appName) {
   m_strPath = ConfigFolder() + "/" + appName + ".conf";
   const QString path = QString::fromStdString(m_strPath);
   m_pSettings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+  m_pSettings->allKeys();  // the file is parsed on first use
   if (m_pSettings->status() == QSettings::FormatError) {
     m_bDamaged = true;
     // Keep the damaged file aside before anything is written over it.
     const QString aside = path + ".damaged";
     QFile::remove(aside);
-    QFile::copy(path, aside);
-    m_pSettings->clear();
+    if (QFile::rename(path, aside) || QFile::remove(path)) m_pSettings = std::make_unique<QSettings>(path, QSettings::IniFormat);
   }
 }
 

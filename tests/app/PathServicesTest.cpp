@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "TestSupport.h"
+#include "app/PathServices.h"
+
+TEST(PathServices, SplitStringDropsEmptyPieces) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitString("a;b;;c;", ';'), (V{"a", "b", "c"}));
+  EXPECT_EQ(SplitString(";a", ';'), (V{"a"}));
+  EXPECT_EQ(SplitString("abc", ';'), (V{"abc"}));
+  EXPECT_EQ(SplitString("", ';'), V{});
+  EXPECT_EQ(SplitString(";;", ';'), V{});
+}
+
+TEST(PathServices, FolderAndFileNameOfPath) {
+  test::TempDir dir;
+  const std::string file = dir.Write("x.txt", "x");
+  EXPECT_EQ(GetFolderOfPath(file), dir.Path());
+  EXPECT_EQ(GetFolderOfPath(dir.Path()), dir.Path());              // a folder is its own
+  EXPECT_EQ(GetFolderOfPath(dir.File("missing/y.txt")), dir.File("missing/y.txt"));  // unknown: unchanged
+  EXPECT_EQ(GetFolderOfPath(""), "");
+  EXPECT_EQ(GetFolderOfPath("/etc/hostname"), "/etc");
+  EXPECT_EQ(GetFileNameOfPath("/a/b c.txt"), "b c.txt");
+  EXPECT_EQ(GetFileNameOfPath("plain"), "plain");
+  EXPECT_FALSE(GetProgramPath().empty());
+}
+
+TEST(PathServices, FormatFileSizeUnitsAndGrouping) {
+  struct Row {
+    uint64_t size;
+    const char* text;
+  } rows[] = {
+      {0, "0.00KB(0byte)"},
+      {1536, "1.50KB(1,536byte)"},
+      {999, "0.98KB(999byte)"},
+      {1000, "0.98KB(1,000byte)"},
+      {1048576, "1024.00KB(1,048,576byte)"},
+      {1048577, "1.00MB(1,048,577byte)"},
+      {1073741824, "1024.00MB(1,073,741,824byte)"},
+      {3221225472ull, "3.00GB(3,221,225,472byte)"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(FormatFileSize(r.size), r.text) << r.size;
+}
+
+TEST(PathServices, FileInfoTextUsesStoredUniversalTime) {
+  test::TempDir dir;
+  const std::string file = dir.Write("a.jpg", std::string(1536, 'x'));
+  struct utimbuf times {};
+  times.modtime = 1141474109;  // 2006-03-04 12:08:29 UTC
+  times.actime = times.modtime;
+  ASSERT_EQ(utime(file.c_str(), &times), 0);
+  const FileInfoText info = BuildFileInfoText(file);
+  EXPECT_EQ(info.text, "a.jpg  1.50KB(1,536byte) 2006/3/4 12:8:29");
+  EXPECT_FALSE(info.attributes & FILE_ATTRIBUTE_DIRECTORY);
+
+  const FileInfoText folder = BuildFileInfoText(dir.Path());
+  EXPECT_EQ(folder.text, "");
+  EXPECT_TRUE(folder.attributes & FILE_ATTRIBUTE_DIRECTORY);
+
+  const FileInfoText missing = BuildFileInfoText(dir.File("gone.txt"));
+  EXPECT_EQ(missing.attributes, -1);
+  EXPECT_EQ(missing.text, "gone.txt ");
+}

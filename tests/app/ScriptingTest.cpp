@@ -1,0 +1,127 @@
+// End-to-end runs of the program with its scripting options.
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+// Runs quorvin with a home of its own.
+class ProgramRun {
+public:
+  ProgramRun() { m_config = m_home.MakeDir(".config"); }
+  RunResult Start(const QStringList& args) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(m_home.Path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_config));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(m_home.Path() + "/.local/share"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("LANG");
+    env.remove("LC_ALL");
+    p.setProcessEnvironment(env);
+    p.start(QUORVIN_BINARY, args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+  }
+  QJsonObject State(QStringList args) const {
+    const std::string file = m_home.File("state.json");
+    args << "--state" << QString::fromStdString(file);
+    const RunResult r = Start(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(file))).object();
+  }
+  std::string SettingsFile() const { return m_config + "/Quorvin/quorvin.conf"; }
+  const test::TempDir& Home() const { return m_home; }
+
+private:
+  test::TempDir m_home;
+  std::string m_config;
+};
+
+}  // namespace
+
+TEST(Scripting, VersionAndHelpAnswerWithoutStarting) {
+  ProgramRun run;
+  const RunResult v = run.Start({"--version"});
+  EXPECT_EQ(v.exitCode, 0);
+  EXPECT_EQ(v.out.trimmed(), "Quorvin Version 1.3.0");
+  const RunResult h = run.Start({"--help"});
+  EXPECT_EQ(h.exitCode, 0);
+  EXPECT_TRUE(h.out.contains("--screenshot"));
+}
+
+TEST(Scripting, FirstRunShowsTheFolderViewAndStoresEveryValue) {
+  ProgramRun run;
+  const QJsonObject s = run.State({"--geometry", "900x700"});
+  EXPECT_EQ(s["viewKind"].toInt(), 0);
+  EXPECT_TRUE(s["explorer"].toBool());
+  EXPECT_FALSE(s["fullScreen"].toBool());
+  EXPECT_EQ(s["zoomText"].toString(), "100%");
+  EXPECT_EQ(s["filterCmd"].toInt(), 32824);
+  EXPECT_EQ(s["window"].toObject()["width"].toInt(), 900);
+  EXPECT_EQ(s["status"].toArray().size(), 3);
+  EXPECT_TRUE(s["commands"].toObject()["57664"].toObject()["enabled"].toBool());
+  EXPECT_TRUE(s.contains("document"));
+
+  QSettings ini(QString::fromStdString(run.SettingsFile()), QSettings::IniFormat);
+  ini.beginGroup("Settings");
+  EXPECT_GE(ini.childKeys().size(), 19);
+  // The scripted size is for that run only.
+  EXPECT_EQ(ini.value("Width").toInt(), 760);
+  EXPECT_EQ(ini.value("Height").toInt(), 560);
+}
+
+TEST(Scripting, DisabledCommandsAreRefusedAndListed) {
+  ProgramRun run;
+  const QJsonObject s = run.State({"--command", "218", "--command", "32784", "--command", "57637"});
+  const QJsonArray refused = s["refused"].toArray();
+  EXPECT_TRUE(refused.contains(218));   // turn: no image shown
+  EXPECT_TRUE(refused.contains(57637));  // paste: never
+  EXPECT_FALSE(refused.contains(32784));
+  EXPECT_FALSE(s["explorer"].toBool());  // the explorer toggle ran
+}
+
+TEST(Scripting, MalformedOptionsAndUnwritableOutputsFail) {
+  ProgramRun run;
+  for (const QStringList& args : {QStringList{"--geometry", "big"}, QStringList{"--wait-ms", "-5"},
+                                  QStringList{"--command", "copy"}, QStringList{"--bogus"},
+                                  QStringList{"--state", "/nonexistent/folder/state.json"},
+                                  QStringList{"--screenshot", "/nonexistent/folder/shot.png"}, QStringList{"--state"}}) {
+    const RunResult r = run.Start(args);
+    EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+    EXPECT_FALSE(r.err.isEmpty()) << args.join(' ').toStdString();
+  }
+}
+
+TEST(Scripting, GarbledSettingsAndAMissingPathStartNormally) {
+  ProgramRun run;
+  run.Home().Write(".config/Quorvin/quorvin.conf", std::string("\x01\x02[Settings\nWidth=\xff\n[[", 21));
+  const QJsonObject s = run.State({run.Home().File("does not exist.jpg").c_str()});
+  EXPECT_EQ(s["viewKind"].toInt(), 0);
+  QSettings ini(QString::fromStdString(run.SettingsFile()), QSettings::IniFormat);
+  EXPECT_EQ(ini.value("Settings/Height").toInt(), 560);
+}
+
+TEST(Scripting, ScreenshotIsAPicture) {
+  ProgramRun run;
+  const std::string shot = run.Home().File("shot.png");
+  const RunResult r = run.Start({"--geometry", "640x480", "--screenshot", QString::fromStdString(shot)});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QImage img(QString::fromStdString(shot));
+  EXPECT_EQ(img.size(), QSize(640, 480));
+}
