@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/MessageBox.h"
@@ -12,7 +13,18 @@
 #include "app/Settings.h"
 #include "platform/profile/Profile.h"
 
+namespace {
+
+// The offscreen platform warns about window-manager requests it cannot honour.
+void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+  if (msg.contains("This plugin does not support") || msg.contains("XDG_RUNTIME_DIR")) return;
+  std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietHandler);
   ::testing::InitGoogleTest(&argc, argv);
   QTemporaryDir home(QDir::tempPath() + "/quorvin-home-XXXXXX");
   const QByteArray h = home.path().toLocal8Bit();

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QSplitter>
+#include <QToolBar>
+
+#include "TestSupport.h"
+#include "app/FileTypes.h"
+#include "app/QuorvinApp.h"
+#include "app/SplashWnd.h"
+#include "frame/CommandRouter.h"
+#include "frame/ExplorerSplitter.h"
+#include "frame/MainFrame.h"
+#include "frame/ViewBase.h"
+#include "image/PictureView.h"
+#include "media/MediaView.h"
+#include "resources/CommandIds.h"
+#include "text/QuorvinDoc.h"
+#include "text/QuorvinView.h"
+#include "thumbs/FolderView.h"
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_image = Image("a.png");
+    m_image2 = Image("b.jpg");
+    m_text = m_dir.Write("notes.txt", "one\ntwo\n");
+    m_media = m_dir.Write("song.wav", std::string(64, '\0'));
+  }
+  std::string Image(const char* name) {
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    const std::string path = m_dir.File(name);
+    img.save(QString::fromStdString(path));
+    return path;
+  }
+  CMainFrame* Frame() { return m_fx.Frame(); }
+  CQuorvinDoc* Doc() { return m_fx.Doc(); }
+  void Open(const std::string& path) {
+    Doc()->OnOpenDocument(path);
+    test::ProcessEvents();
+  }
+  // Shows a view of the kind with a document path, as opening a file of that kind does.
+  void ShowKind(int kind) {
+    switch (kind) {
+      case VIEW_TEXT: Open(m_text); break;
+      case VIEW_IMAGE: Open(m_image); break;
+      case VIEW_MEDIA: Open(m_media); break;
+      default: Frame()->SwitchView(VIEW_FOLDER); break;
+    }
+    if (QWidget* right = Frame()->GetRightView() ? Frame()->GetRightView()->Widget() : nullptr) right->setFocus();
+    test::ProcessEvents();
+  }
+  bool Visible(int band) { return !Frame()->ToolBar(band)->isHidden(); }
+
+  test::TempDir m_dir;
+  test::FrameFixture m_fx;
+  std::string m_image, m_image2, m_text, m_media;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, EnableRulesFollowTheViewKind) {
+  // enabled per kind: folder, text, image, media (a document path is set for 1 to 3)
+  struct Row {
+    int id;
+    bool on[4];
+  } rows[] = {
+      {ID_FILE_SAVE_AS, {false, true, true, true}},       {ID_FILE_PRINT, {false, false, true, true}},
+      {ID_FILE_PRINT_PREVIEW, {false, false, true, true}}, {ID_EDIT_UNDO, {false, false, false, false}},
+      {ID_EDIT_CUT, {false, false, false, false}},         {ID_EDIT_PASTE, {false, false, false, false}},
+      {ID_ZOOM_OUT, {false, false, true, true}},           {ID_ZOOM_IN, {false, false, true, true}},
+      {ID_ZOOM_FIT, {false, false, true, true}},           {ID_ZOOM_FULL, {false, false, true, true}},
+      {ID_VIEW_FULLSCREEN, {false, false, true, true}},    {ID_IMAGE_TURN_LEFT, {false, false, true, false}},
+      {ID_IMAGE_TURN_RIGHT, {false, false, true, false}},  {ID_IMAGE_MIRROR_HORIZONTAL, {false, false, true, false}},
+      {ID_IMAGE_MIRROR_VERTICAL, {false, false, true, false}}, {ID_VIEW_BACKCOLOR, {false, true, false, false}},
+      {ID_VIEW_FORECOLOR, {false, true, false, false}},    {ID_VIEW_FONT, {false, true, false, false}},
+  };
+  const int always[] = {ID_FILE_NEW,        ID_FILE_OPEN,       ID_FILE_PRINT_SETUP, ID_APP_EXIT,
+                        ID_VIEW_EXPLORER,   ID_VIEW_TOOLBAR,    ID_VIEW_STATUS_BAR,  ID_VIEW_REFRESH,
+                        ID_VIEW_REFRESH_ALL, ID_FILTER,         ID_FILTER_IMAGE,     ID_FILTER_TEXT,
+                        ID_FILTER_MOVIE,    ID_FILTER_ALL_FILES, ID_FILTER_ALL_MEDIA, ID_VIEW_OPTION,
+                        ID_TOOL_CONVERT,    ID_WINDOW_TOPWINDOW, ID_HELP_USING,      ID_APP_ABOUT};
+  for (int kind : {VIEW_FOLDER, VIEW_TEXT, VIEW_IMAGE, VIEW_MEDIA}) {
+    ShowKind(kind);
+    ASSERT_EQ(Frame()->ViewKind(), kind);
+    for (const Row& r : rows) EXPECT_EQ(Frame()->QueryCommand(r.id).bEnabled, r.on[kind]) << r.id << " kind " << kind;
+    for (int id : always) EXPECT_TRUE(Frame()->QueryCommand(id).bEnabled) << id << " kind " << kind;
+  }
+}
+
+TEST_F(FrameTest, PrintAndSaveAsNeedADocumentPath) {
+  Frame()->SwitchView(VIEW_IMAGE);  // an image view without any file opened
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_PRINT).bEnabled);
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_SAVE_AS).bEnabled);
+}
+
+TEST_F(FrameTest, CheckMarksFollowTheModes) {
+  EXPECT_TRUE(Frame()->QueryCommand(ID_VIEW_EXPLORER).bChecked);
+  EXPECT_TRUE(Frame()->QueryCommand(ID_FILTER_ALL_MEDIA).bChecked);
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILTER_IMAGE).bChecked);
+  Frame()->ExecuteCommand(ID_WINDOW_TOPWINDOW);
+  EXPECT_TRUE(Frame()->QueryCommand(ID_WINDOW_TOPWINDOW).bChecked);
+  EXPECT_TRUE(Frame()->windowFlags() & Qt::WindowStaysOnTopHint);
+  Frame()->ExecuteCommand(ID_WINDOW_TOPWINDOW);
+  EXPECT_FALSE(Frame()->QueryCommand(ID_WINDOW_TOPWINDOW).bChecked);
+  Frame()->ExecuteCommand(ID_FILTER_IMAGE);
+  EXPECT_TRUE(Frame()->QueryCommand(ID_FILTER_IMAGE).bChecked);
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILTER_ALL_MEDIA).bChecked);
+}
+
+TEST_F(FrameTest, DisabledCommandsNeverRunFromAnAccelerator) {
+  ShowKind(VIEW_TEXT);
+  Frame()->activateWindow();
+  test::ProcessEvents();
+  const size_t before = Frame()->Router()->Refused().size();
+  QTest::keyClick(Frame()->GetRightView()->Widget(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(Frame()->GetRightView()->Widget(), Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(Frame()->GetRightView()->Widget(), Qt::Key_V, Qt::ControlModifier);
+  const auto& refused = Frame()->Router()->Refused();
+  ASSERT_EQ(refused.size(), before + 3);
+  EXPECT_EQ(refused[before], ID_IMAGE_TURN_LEFT);
+  EXPECT_EQ(refused[before + 1], ID_VIEW_FULLSCREEN);
+  EXPECT_EQ(refused[before + 2], ID_EDIT_PASTE);
+  EXPECT_FALSE(Frame()->IsFullScreen());
+
+  // The same accelerator runs once its command is enabled.
+  ShowKind(VIEW_IMAGE);
+  QTest::keyClick(Frame()->GetRightView()->Widget(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_TRUE(Frame()->IsFullScreen());
+}
+
+TEST_F(FrameTest, OpeningASecondImageKeepsThePictureView) {
+  Open(m_image);
+  auto* first = dynamic_cast<CPictureView*>(Frame()->GetRightView());
+  ASSERT_NE(first, nullptr);
+  Open(m_image2);
+  EXPECT_EQ(Frame()->GetRightView(), first);
+  EXPECT_EQ(first->m_strPath, m_image2);
+  EXPECT_TRUE(Visible(2));
+  EXPECT_TRUE(Visible(3));
+  Open(m_text);
+  EXPECT_NE(dynamic_cast<CQuorvinView*>(Frame()->GetRightView()), nullptr);
+  EXPECT_EQ(Doc()->m_strMediaPath, "");
+  EXPECT_EQ(Doc()->m_nLineCount, 2);
+}
+
+TEST_F(FrameTest, ToolBarsFollowTheViewKind) {
+  // file, navigation, zoom, rotate
+  const bool bars[4][4] = {{true, true, false, false},
+                           {true, true, false, false},
+                           {true, true, true, true},
+                           {true, true, true, false}};
+  for (int kind : {VIEW_IMAGE, VIEW_FOLDER, VIEW_MEDIA, VIEW_TEXT, VIEW_IMAGE}) {
+    ShowKind(kind);
+    for (int band = 0; band < 4; ++band) EXPECT_EQ(Visible(band), bars[kind][band]) << kind << "/" << band;
+  }
+}
+
+TEST_F(FrameTest, FullScreenEndsForTextButNotForMedia) {
+  ShowKind(VIEW_IMAGE);
+  Frame()->ExecuteCommand(ID_VIEW_FULLSCREEN);
+  ASSERT_TRUE(Frame()->IsFullScreen());
+  Open(m_media);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_MEDIA);
+  EXPECT_TRUE(Frame()->IsFullScreen());
+  EXPECT_FALSE(Visible(0));  // the bars stay out of sight
+  Open(m_text);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_TEXT);
+  EXPECT_FALSE(Frame()->IsFullScreen());
+  EXPECT_TRUE(Visible(0));
+  EXPECT_FALSE(Visible(2));
+  EXPECT_TRUE(Frame()->IsExplorerShown());
+}
+
+TEST_F(FrameTest, FullScreenRestoresTheTreeAsItWasToggled) {
+  ShowKind(VIEW_IMAGE);
+  // Tree shown before: hidden in full screen, shown again after.
+  Frame()->ToggleFullScreen();
+  EXPECT_FALSE(Frame()->IsExplorerShown());
+  Frame()->LeaveFullScreen();
+  EXPECT_TRUE(Frame()->IsExplorerShown());
+  // Tree hidden before: stays hidden.
+  Frame()->ToggleExplorer();
+  Frame()->ToggleFullScreen();
+  Frame()->LeaveFullScreen();
+  EXPECT_FALSE(Frame()->IsExplorerShown());
+  Frame()->ToggleExplorer();
+  // Tree shown before and shown again during full screen: leaving toggles it, so it hides.
+  Frame()->ToggleFullScreen();
+  Frame()->ToggleExplorer();
+  Frame()->LeaveFullScreen();
+  EXPECT_FALSE(Frame()->IsExplorerShown());
+  // Leaving when not in full screen does nothing.
+  Frame()->LeaveFullScreen();
+  EXPECT_FALSE(Frame()->IsExplorerShown());
+}
+
+TEST_F(FrameTest, HiddenTreeCannotBeDraggedBack) {
+  Frame()->ToggleExplorer();
+  test::ProcessEvents();
+  QSplitter* splitter = Frame()->m_wndSplitter;
+  EXPECT_EQ(splitter->sizes()[0], 0);
+  EXPECT_FALSE(splitter->handle(1)->isEnabled());
+  EXPECT_EQ(splitter->handle(1)->cursor().shape(), Qt::ArrowCursor);
+  Frame()->ToggleExplorer();
+  test::ProcessEvents();
+  EXPECT_GT(splitter->sizes()[0], 0);
+  EXPECT_TRUE(splitter->handle(1)->isEnabled());
+}
+
+TEST_F(FrameTest, OpeningAFileWidensAFilterThatHidesIt) {
+  struct Row {
+    int filter;
+    const char* file;
+    int after;
+  } rows[] = {
+      {ID_FILTER_IMAGE, "x.txt", ID_FILTER_ALL_MEDIA},
+      {ID_FILTER_IMAGE, "y.c", ID_FILTER_ALL_MEDIA},  // "*.c" is not "*.cur"
+      {ID_FILTER_IMAGE, "z.png", ID_FILTER_IMAGE},
+      {ID_FILTER_ALL_FILES, "x.txt", ID_FILTER_ALL_FILES},
+      {ID_FILTER_TEXT, "z.PNG", ID_FILTER_ALL_MEDIA},
+  };
+  for (const Row& r : rows) {
+    Frame()->ExecuteCommand(r.filter);
+    Open(m_dir.Write(r.file, "data\n"));
+    EXPECT_EQ(Frame()->FilterCmd(), r.after) << r.file;
+  }
+  EXPECT_EQ(Frame()->GetFilter(), BuildPatternList(0));
+}
+
+TEST(FrameFilter, AdmitsByTheLastExtension) {
+  const std::string image = BuildPatternList(FT_IMAGE);
+  struct Row {
+    std::string filter;
+    const char* path;
+    bool admitted;
+  } rows[] = {
+      {image, "/p/a.JPG", true},     {image, "/p/x.cur", true},  {image, "/p/x.c", false},
+      {image, "/p/README", false},   {image, "/p.d/README", false}, {"*.*", "/p/README", true},
+      {MoviePatternList(), "/p/a.ra", true}, {MoviePatternList(), "/p/a.mp3", true},
+      {BuildPatternList(0), "/p/a.ra", false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(CMainFrame::FilterAdmits(r.filter, r.path), r.admitted) << r.path;
+}
+
+TEST_F(FrameTest, FilterCommandsSetTheTreeFilter) {
+  struct Row {
+    int id;
+    std::string filter;
+  } rows[] = {{ID_FILTER_IMAGE, BuildPatternList(FT_IMAGE)},
+              {ID_FILTER_TEXT, BuildPatternList(FT_TEXT)},
+              {ID_FILTER_MOVIE, MoviePatternList()},
+              {ID_FILTER_ALL_FILES, "*.*"},
+              {ID_FILTER_ALL_MEDIA, BuildPatternList(0)}};
+  for (const Row& r : rows) {
+    EXPECT_TRUE(Frame()->ExecuteCommand(r.id));
+    EXPECT_EQ(Frame()->GetFilter(), r.filter);
+    EXPECT_EQ(Frame()->FilterCmd(), r.id);
+  }
+}
+
+TEST_F(FrameTest, StatusPanes) {
+  Frame()->SetStatusText(0, "abc");
+  Frame()->SetStatusText(0, "b", true);  // already there: unchanged
+  EXPECT_EQ(Frame()->GetStatusText(0), "abc");
+  Frame()->SetStatusText(0, "def", true);
+  EXPECT_EQ(Frame()->GetStatusText(0), "abcdef");
+  EXPECT_EQ(Frame()->StatusPane(1)->width(), 100);
+  Frame()->SetInfoPanes("640x480x24b", "jpg");
+  test::ProcessEvents();
+  EXPECT_EQ(Frame()->StatusPane(1)->width(), 120);
+  EXPECT_EQ(Frame()->StatusPane(2)->width(), 80);
+  EXPECT_EQ(Frame()->GetStatusText(1), "640x480x24b");
+}
+
+TEST_F(FrameTest, SizeTrackingStoresTheRestoredSize) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  Frame()->showNormal();
+  Frame()->resize(700, 500);
+  test::ProcessEvents();
+  EXPECT_EQ(app->m_nWidth, 700);
+  EXPECT_EQ(app->m_nHeight, 500);
+  Frame()->showMaximized();
+  test::ProcessEvents(50);
+  EXPECT_EQ(app->m_nWidth, 700);
+  EXPECT_EQ(app->m_nHeight, 500);
+  Frame()->showNormal();
+  test::ProcessEvents(50);
+  EXPECT_EQ(app->m_nWidth, 700);
+}
+
+TEST_F(FrameTest, FirstViewSwitchEndsTheSplash) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  app->m_pSplashWnd = new CSplashWnd(":/images/splash.png", 180, 120);
+  EXPECT_TRUE(app->m_pSplashWnd->m_bLoaded);
+  Frame()->SwitchView(VIEW_FOLDER);
+  EXPECT_EQ(app->m_pSplashWnd, nullptr);
+}
+
+TEST_F(FrameTest, FolderSelectionRebuildsEveryTime) {
+  ShowKind(VIEW_IMAGE);
+  Frame()->SwitchView(VIEW_FOLDER);
+  auto* folder = dynamic_cast<CFolderView*>(Frame()->GetRightView());
+  ASSERT_NE(folder, nullptr);
+  folder->m_strFolder = "marker";
+  Frame()->SwitchView(VIEW_FOLDER);
+  EXPECT_EQ(Frame()->GetRightView(), folder);
+  EXPECT_NE(folder->m_strFolder, "marker");
+}
