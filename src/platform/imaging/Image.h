@@ -6,6 +6,7 @@
 // A CImage always exists once asked for: a file that cannot be decoded gives an image of
 // width 0, height 0 and PixelFormat::Undefined, and later steps draw and save nothing.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRectF>
 #include <cstddef>
@@ -71,8 +72,10 @@ public:
   // the caller may free them once this returns.
   static CImage FromMemory(const void* data, size_t size);
   static CImage FromMemory(const std::string& bytes) { return FromMemory(bytes.data(), bytes.size()); }
-  // Reads the file (byte path, any name the file system holds) and decodes it; the file is
-  // closed before this returns.
+  // Reads the file (byte path, any name the file system holds); the file is closed before
+  // this returns. Size and format come from the header at once, the pixels are decoded on
+  // first use, so a thumbnail of a photo never decodes it at full size. A file whose pixels
+  // then fail to decode reads as 0 × 0 from that point on.
   static CImage FromFile(const std::string& path);
   // An icon's picture: transparency kept as alpha, reported as 32-bit ARGB.
   static CImage FromIcon(const QImage& icon);
@@ -81,10 +84,10 @@ public:
   // A new bitmap filled with transparent black; formats without alpha read as black.
   static CImage NewBitmap(int width, int height, PixelFormat format);
 
-  bool IsEmpty() const { return m_picture.isNull(); }
-  int Width() const { return m_picture.isNull() ? 0 : m_picture.width(); }
-  int Height() const { return m_picture.isNull() ? 0 : m_picture.height(); }
-  PixelFormat Format() const { return m_picture.isNull() ? PixelFormat::Undefined : m_format; }
+  bool IsEmpty() const { return Width() == 0; }
+  int Width() const { return m_bPending ? m_nWidth : m_picture.width(); }
+  int Height() const { return m_bPending ? m_nHeight : m_picture.height(); }
+  PixelFormat Format() const { return Width() == 0 ? PixelFormat::Undefined : m_format; }
 
   // A new image of exactly width × height. A JPEG with an embedded EXIF thumbnail gives that
   // thumbnail scaled; other JPEGs are decoded at a reduced scale. Empty for an empty image or a
@@ -108,11 +111,17 @@ public:
   // quality (0-100) is honoured by the JPEG encoder.
   SaveStatus Save(const std::string& path, const std::string& mimeType, int quality) const;
 
-  // The decoded picture, for the toolkit (clipboard, print preview).
-  const QImage& Picture() const { return m_picture; }
+  // The decoded picture, for the toolkit (clipboard, print preview): RGB32, or premultiplied
+  // ARGB32 when the picture has transparency.
+  const QImage& Picture() const;
 
 private:
-  QImage m_picture;
+  void Decode() const;
+
+  mutable QImage m_picture;
+  mutable QByteArray m_source;    // the file's bytes while the pixels wait to be decoded
+  mutable bool m_bPending = false;
+  int m_nWidth = 0, m_nHeight = 0;  // from the header, while pending
   PixelFormat m_format = PixelFormat::Undefined;
 };
 

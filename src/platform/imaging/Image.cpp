@@ -1,0 +1,314 @@
+#include "platform/imaging/Image.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTransform>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/imaging/GifEncoder.h"
+#include "platform/imaging/ImageHeader.h"
+#include "platform/imaging/JpegCodec.h"
+
+namespace Imaging {
+namespace {
+
+// Qt refuses, before allocating, any decode whose picture would exceed this many megabytes.
+constexpr int ALLOCATION_LIMIT_MB = 1024;
+// Files larger than this are not read into memory at all.
+constexpr long long MAX_FILE_BYTES = 1LL << 31;
+
+QImage ForDisplay(QImage img) {
+  if (img.isNull()) return img;
+  const QImage::Format target = img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (img.format() != target) img.convertTo(target);
+  return img;
+}
+
+bool TooLarge(const ImageHeader& h) {
+  return h.width > 0 && h.height > 0 && h.width * h.height > MAX_DECODE_PIXELS;
+}
+
+const char* QtFormatName(FileFormat kind) {
+  switch (kind) {
+    case FileFormat::Png: return "png";
+    case FileFormat::Jpeg: return "jpeg";
+    case FileFormat::Gif: return "gif";
+    case FileFormat::Bmp: return "bmp";
+    case FileFormat::Tiff: return "tiff";
+    case FileFormat::Tga: return "tga";
+    case FileFormat::Ico: return "ico";
+    default: return nullptr;
+  }
+}
+
+// The whole picture of any format: libjpeg-turbo for JPEG, Qt's readers for the rest.
+QImage DecodeBytes(const unsigned char* data, size_t size, const ImageHeader& h) {
+  if (size == 0 || size > size_t(INT_MAX) || TooLarge(h)) return {};
+  if (h.kind == FileFormat::Jpeg) {
+    QImage img = DecodeJpeg(data, size);
+    if (!img.isNull()) return img;
+  }
+  static std::once_flag once;
+  std::call_once(once, [] { QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB); });
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QtFormatName(h.kind));
+  reader.setAutoTransform(false);
+  QSize declared = reader.size();
+  if (declared.isValid() && qint64(declared.width()) * declared.height() > MAX_DECODE_PIXELS) return {};
+  QImage img;
+  if (!reader.read(&img)) return {};
+  // Qt hands out a palette-based picture for some formats; everything here draws as 32 bits.
+  return ForDisplay(std::move(img));
+}
+
+PixelFormat FormatOfPicture(const QImage& img) {
+  return img.hasAlphaChannel() ? PixelFormat::ARGB32 : PixelFormat::RGB32;
+}
+
+bool ReadWholeFile(const std::string& path, QByteArray& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE_BYTES) {
+    ::close(fd);
+    return false;
+  }
+  out.resize(qsizetype(st.st_size));
+  qsizetype done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, size_t(out.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  ::close(fd);
+  out.resize(done);  // a file that shrank while read keeps what was there
+  return true;
+}
+
+mode_t CreationMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Writes to a temporary file beside the target and renames it over the target once the
+// bytes are safely on disk, so the target is either the old file or the complete new one.
+SaveStatus WriteAtomically(std::string path, const QByteArray& bytes) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Saving through a link replaces the file it points at, not the link.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string temp = folder + (folder == "/" ? "" : "/") + ".quorvin-save-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return SaveStatus::WriteFailed;
+  bool ok = true;
+  for (qsizetype done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += n;
+  }
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) ok = false;
+  if (ok) ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : CreationMode()) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok ? SaveStatus::Ok : SaveStatus::WriteFailed;
+}
+
+QImage ScaledTo(const QImage& img, int width, int height) {
+  return img.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+CImage CImage::FromMemory(const void* data, size_t size) {
+  CImage image;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (!bytes || size == 0) return image;
+  const ImageHeader h = ParseImageHeader(bytes, size);
+  image.m_picture = DecodeBytes(bytes, size, h);
+  image.m_format = h.format != PixelFormat::Undefined ? h.format : FormatOfPicture(image.m_picture);
+  return image;
+}
+
+CImage CImage::FromFile(const std::string& path) {
+  CImage image;
+  QByteArray bytes;
+  if (!ReadWholeFile(path, bytes) || bytes.isEmpty()) return image;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const ImageHeader h = ParseImageHeader(data, size_t(bytes.size()));
+  if (TooLarge(h)) return image;
+  if (h.kind == FileFormat::Unknown || h.width <= 0 || h.height <= 0 || h.format == PixelFormat::Undefined)
+    return FromMemory(data, size_t(bytes.size()));
+  image.m_source = std::move(bytes);
+  image.m_bPending = true;
+  image.m_nWidth = int(h.width);
+  image.m_nHeight = int(h.height);
+  image.m_format = h.format;
+  return image;
+}
+
+CImage CImage::FromIcon(const QImage& icon) {
+  return FromQImage(icon, PixelFormat::ARGB32);
+}
+
+CImage CImage::FromQImage(const QImage& picture, PixelFormat format) {
+  CImage image;
+  image.m_picture = ForDisplay(picture);
+  image.m_format = format;
+  return image;
+}
+
+CImage CImage::NewBitmap(int width, int height, PixelFormat format) {
+  CImage image;
+  if (width <= 0 || height <= 0 || qint64(width) * height > MAX_DECODE_PIXELS) return image;
+  const bool alpha = format == PixelFormat::ARGB32 || format == PixelFormat::PARGB32 ||
+                     format == PixelFormat::ARGB64 || format == PixelFormat::PARGB64 ||
+                     format == PixelFormat::ARGB1555;
+  image.m_picture = QImage(width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (image.m_picture.isNull()) return image;
+  image.m_picture.fill(alpha ? Qt::transparent : Qt::black);
+  image.m_format = format;
+  return image;
+}
+
+void CImage::Decode() const {
+  if (!m_bPending) return;
+  const auto* data = reinterpret_cast<const unsigned char*>(m_source.constData());
+  const ImageHeader h = ParseImageHeader(data, size_t(m_source.size()));
+  m_picture = DecodeBytes(data, size_t(m_source.size()), h);
+  m_source = QByteArray();
+  m_bPending = false;
+}
+
+const QImage& CImage::Picture() const {
+  Decode();
+  return m_picture;
+}
+
+CImage CImage::Thumbnail(int width, int height) const {
+  CImage thumb;
+  if (width <= 0 || height <= 0 || IsEmpty()) return thumb;
+  if (m_bPending) {
+    const auto* data = reinterpret_cast<const unsigned char*>(m_source.constData());
+    const size_t size = size_t(m_source.size());
+    if (ParseImageHeader(data, size).kind == FileFormat::Jpeg) {
+      size_t off = 0, len = 0;
+      QImage small;
+      if (FindExifThumbnail(data, size, off, len)) {
+        small = DecodeJpeg(data + off, len);
+        if (small.width() < width || small.height() < height) small = QImage();
+      }
+      if (small.isNull()) small = DecodeJpeg(data, size, width, height);
+      if (!small.isNull()) return FromQImage(ScaledTo(small, width, height), m_format);
+    }
+  }
+  const QImage& full = Picture();
+  if (full.isNull()) return thumb;
+  return FromQImage(ScaledTo(full, width, height), m_format);
+}
+
+CImage CImage::ThumbnailFromFile(const std::string& path, int width, int height) {
+  return FromFile(path).Thumbnail(width, height);
+}
+
+void CImage::Draw(QPainter& painter, const QRectF& dst, const QRectF& src) const {
+  const QImage& pic = Picture();
+  if (pic.isNull() || dst.isEmpty() || src.isEmpty()) return;
+  painter.save();
+  // Shrinking is smoothed; enlarging keeps the pixels sharp, as a viewer zooming in should.
+  const bool shrinking = dst.width() < src.width() || dst.height() < src.height();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, shrinking);
+  painter.drawImage(dst, pic, src);
+  painter.restore();
+}
+
+void CImage::DrawImage(const CImage& source, const QRectF& dst, const QRectF& src) {
+  Decode();
+  if (m_picture.isNull()) return;
+  QPainter painter(&m_picture);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const QImage& pic = source.Picture();
+  if (!pic.isNull() && !dst.isEmpty() && !src.isEmpty()) painter.drawImage(dst, pic, src);
+}
+
+bool CImage::RotateFlip(int type) {
+  if (type < 0 || type > 7) return false;
+  Decode();
+  if (m_picture.isNull()) return false;
+  // Types 0-3 turn clockwise by a quarter each; 4-7 do the same and then mirror left to right.
+  QImage turned = (type & 3) ? m_picture.transformed(QTransform().rotate(90.0 * (type & 3))) : m_picture;
+  if (type >= 4) turned = turned.mirrored(true, false);
+  if (turned.isNull()) return false;
+  m_picture = ForDisplay(std::move(turned));
+  return true;
+}
+
+const std::vector<EncoderInfo>& GetImageEncoders() {
+  static const std::vector<EncoderInfo> encoders = {
+      {"image/bmp", "BMP", "*.BMP;*.DIB;*.RLE"},
+      {"image/jpeg", "JPEG", "*.JPG;*.JPEG;*.JPE;*.JFIF"},
+      {"image/gif", "GIF", "*.GIF"},
+      {"image/tiff", "TIFF", "*.TIF;*.TIFF"},
+      {"image/png", "PNG", "*.PNG"},
+  };
+  return encoders;
+}
+
+bool HasEncoder(const std::string& mimeType) {
+  for (const EncoderInfo& e : GetImageEncoders())
+    if (e.mimeType == mimeType) return true;
+  return false;
+}
+
+SaveStatus CImage::Save(const std::string& path, const std::string& mimeType, int quality) const {
+  if (!HasEncoder(mimeType)) return SaveStatus::NoEncoder;
+  const QImage& pic = Picture();
+  if (pic.isNull()) return SaveStatus::NoImage;
+  QByteArray bytes;
+  if (mimeType == "image/gif") {
+    bytes = EncodeGif(pic);
+  } else {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray::fromStdString(mimeType.substr(6)));
+    if (mimeType == "image/jpeg") writer.setQuality(std::clamp(quality, 0, 100));
+    // JPEG and BMP hold no transparency: composite it over black, as the bitmap would show.
+    QImage out = pic;
+    if ((mimeType == "image/jpeg" || mimeType == "image/bmp") && out.hasAlphaChannel()) {
+      QImage flat(out.size(), QImage::Format_RGB32);
+      flat.fill(Qt::black);
+      QPainter(&flat).drawImage(0, 0, out);
+      out = flat;
+    }
+    if (!writer.write(out)) bytes.clear();
+  }
+  if (bytes.isEmpty()) return SaveStatus::EncodeFailed;
+  return WriteAtomically(path, bytes);
+}
+
+}  // namespace Imaging

@@ -1,0 +1,22 @@
+#pragma once
+// What an image file's own header declares: its kind, size and pixel format, read without
+// decoding (so a header claiming 100,000 × 100,000 pixels is refused before any allocation).
+
+#include <cstddef>
+
+#include "platform/imaging/Image.h"
+
+namespace Imaging {
+
+enum class FileFormat { Unknown, Png, Jpeg, Gif, Bmp, Tiff, Tga, Ico };
+
+struct ImageHeader {
+  FileFormat kind = FileFormat::Unknown;
+  long long width = 0;   // 0 when the header does not say
+  long long height = 0;
+  PixelFormat format = PixelFormat::Undefined;
+};
+
+ImageHeader ParseImageHeader(const unsigned char* data, size_t size);
+
+}  // namespace Imaging
