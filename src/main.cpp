@@ -4,6 +4,7 @@
 
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
+#include "resources/Strings.h"
 
 int main(int argc, char** argv) {
   // --help and --version answer without a display.
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   // The toolkit cannot start without a display: say so instead of aborting.
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
   if ((!qpa || !*qpa) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    std::fprintf(stderr, "quorvin: no display to start on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
+    std::fprintf(stderr, "quorvin: %s\nquorvin: no display to start on (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n",
+                 LoadResString(IDS_OLE_INIT_FAILED, true).c_str());
     return 1;
   }
 

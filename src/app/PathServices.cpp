@@ -54,15 +54,14 @@ std::string GetProgramFolder() {
 }
 
 std::string GetDataFolder() {
-  // A build tree runs with the sources' data folder; an installed program with its own.
-  const std::string installed = QUORVIN_DATADIR;
+  // Installed next to the program (<prefix>/bin and <prefix>/share/quorvin), at the
+  // configured prefix, or, in a build tree, the sources' own data folder.
+  const std::string candidates[] = {GetProgramFolder() + "/../share/quorvin", QUORVIN_DATADIR,
+                                    std::string(QUORVIN_SOURCE_DIR) + "/data"};
   struct stat st {};
-  const std::string program = GetProgramFolder();
-  if (program.rfind(installed.substr(0, installed.rfind('/')), 0) != 0 || ::stat(installed.c_str(), &st) != 0) {
-    const std::string source = std::string(QUORVIN_SOURCE_DIR) + "/data";
-    if (::stat(source.c_str(), &st) == 0) return source;
-  }
-  return installed;
+  for (const std::string& c : candidates)
+    if (::stat((c + "/help/index.html").c_str(), &st) == 0) return c;
+  return candidates[1];
 }
 
 bool OpenWithShell(const std::string& path) {

@@ -235,14 +235,15 @@ bool CQuorvinApp::OnUpdateCommand(CCmdUI& ui) {
 void CQuorvinApp::OnCommand(int nID) {
   if (nID >= ID_FILE_MRU_FIRST && nID <= ID_FILE_MRU_LAST) {
     const size_t index = static_cast<size_t>(nID - ID_FILE_MRU_FIRST);
-    if (index < m_recentFiles.Files().size()) OpenDocumentFile(m_recentFiles.Files()[index]);
+    // A copy: opening the file reorders the list.
+    if (index < m_recentFiles.Files().size()) OpenDocumentFile(std::string(m_recentFiles.Files()[index]));
     return;
   }
   switch (nID) {
     case ID_APP_ABOUT: OnAppAbout(); break;
     case ID_APP_EXIT: RequestQuit(); break;
     case ID_FILE_NEW:
-      if (m_pDocument) m_pDocument->OnNewDocument();
+      if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->GetDocument()) frame->GetDocument()->OnNewDocument();
       break;
     case ID_FILE_OPEN: {
       const QString file = QFileDialog::getOpenFileName(m_pMainWnd, QString(), QString(), "All files (*)");
@@ -260,8 +261,9 @@ void CQuorvinApp::OnCommand(int nID) {
 }
 
 bool CQuorvinApp::OpenDocumentFile(const std::string& path) {
-  if (!m_pDocument) return false;
-  return m_pDocument->OnOpenDocument(path);
+  CMainFrame* frame = AfxGetMainFrame();
+  CQuorvinDoc* doc = frame ? frame->GetDocument() : m_pDocument.get();
+  return doc && doc->OnOpenDocument(path);
 }
 
 void CQuorvinApp::AddToRecentFileList(const std::string& path) { m_recentFiles.Add(path); }

@@ -759,11 +759,15 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* e) {
-  CQuorvinApp* app = AfxGetQuorvinApp();
-  if (!app) return;
-  for (const QUrl& url : e->mimeData()->urls())
-    if (url.isLocalFile()) app->OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
+  OpenDroppedFiles(e->mimeData());
   e->acceptProposedAction();
+}
+
+void CMainFrame::OpenDroppedFiles(const QMimeData* data) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (!app || !data) return;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) app->OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
 }
 
 bool CMainFrame::RouteWheel(QObject* watched, QEvent* e) {

@@ -15,6 +15,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QToolBar;
 class QToolButton;
 class CExplorerSplitter;
@@ -88,6 +89,9 @@ public:
 
   // The frame is disabled while a folder builds its thumbnails.
   void EnableFrame(bool bEnable);
+
+  // Files dropped on the window open through the document, one after the other.
+  void OpenDroppedFiles(const QMimeData* data);
 
   // The conversion worker's private messages, handled on this thread.
   void OnConvertMessage(int message, long long param, const std::string& text);

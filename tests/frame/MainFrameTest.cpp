@@ -5,6 +5,17 @@
 #include <QTest>
 #include <QSplitter>
 #include <QToolBar>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStatusTipEvent>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QFile>
+#include "frame/HelpWindow.h"
+#include "tree/LeftView.h"
 
 #include "TestSupport.h"
 #include "app/FileTypes.h"
@@ -311,4 +322,77 @@ TEST_F(FrameTest, FolderSelectionRebuildsEveryTime) {
   Frame()->SwitchView(VIEW_FOLDER);
   EXPECT_EQ(Frame()->GetRightView(), folder);
   EXPECT_NE(folder->m_strFolder, "marker");
+}
+
+TEST_F(FrameTest, WheelGoesToThePaneUnderThePointer) {
+  QTreeWidget* tree = reinterpret_cast<QTreeWidget*>(Frame()->GetLeftView()->Widget());
+  tree->clear();
+  for (int i = 0; i < 300; ++i) tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QString("item %1").arg(i)}));
+  Frame()->resize(760, 560);
+  test::ProcessEvents();
+  QWidget* right = Frame()->GetRightView()->Widget();
+  right->setFocus();
+  const QPoint overTree = tree->viewport()->mapToGlobal(QPoint(20, 40));
+  QWheelEvent wheel(right->mapFromGlobal(QPointF(overTree)), QPointF(overTree), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  const int before = tree->verticalScrollBar()->value();
+  QApplication::sendEvent(right, &wheel);
+  test::ProcessEvents();
+  EXPECT_GT(tree->verticalScrollBar()->value(), before);
+}
+
+TEST_F(FrameTest, MenuPromptsAndToolTipsComeFromTheStringTable) {
+  QAction* zoomIn = Frame()->Action(ID_ZOOM_IN);
+  ASSERT_NE(zoomIn, nullptr);
+  EXPECT_EQ(zoomIn->toolTip(), "Zoom in(Ctrl+Up)");
+  EXPECT_EQ(zoomIn->statusTip(), "Zoom in");
+  EXPECT_EQ(Frame()->Action(ID_VIEW_REFRESH)->statusTip(), "Refresh the directory");
+  // Hovering an item shows its prompt in pane 0; leaving brings back the idle blank.
+  QStatusTipEvent hover("Zoom in");
+  QApplication::sendEvent(Frame()->menuBar(), &hover);
+  EXPECT_EQ(Frame()->GetStatusText(0), "Zoom in");
+  QStatusTipEvent leave("");
+  QApplication::sendEvent(Frame()->menuBar(), &leave);
+  EXPECT_EQ(Frame()->GetStatusText(0), " ");
+}
+
+TEST_F(FrameTest, ContextMenusCopyAPopupOfTheMainMenu) {
+  auto menu = Frame()->CreatePopupFromMainMenu(1, Frame());  // Edit
+  ASSERT_NE(menu, nullptr);
+  QStringList ids;
+  for (QAction* a : menu->actions()) ids << (a->isSeparator() ? "-" : QString::number(a->data().toInt()));
+  EXPECT_EQ(ids.join(","), "57643,-,57635,57634,57637,-,57642");
+  EXPECT_EQ(Frame()->CreatePopupFromMainMenu(9, Frame()), nullptr);
+}
+
+TEST_F(FrameTest, HelpOpensTheProgramsOwnPage) {
+  EXPECT_TRUE(Frame()->ExecuteCommand(ID_HELP_USING));
+  auto* help = Frame()->findChild<CHelpWindow*>("helpWindow");
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(QFile::exists(help->PagePath())) << help->PagePath().toStdString();
+  Frame()->ExecuteCommand(ID_HELP_USING);
+  EXPECT_EQ(Frame()->findChildren<CHelpWindow*>().size(), 1);
+}
+
+TEST_F(FrameTest, DroppedFilesOpenThroughTheDocument) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(m_image))});
+  Frame()->OpenDroppedFiles(&data);
+  test::ProcessEvents();
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+  EXPECT_EQ(Doc()->m_strMediaPath, m_image);
+}
+
+TEST_F(FrameTest, RecentFilesOpenFromTheirCommands) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  app->m_recentFiles = CRecentFileList();
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_MRU_FIRST).bEnabled);
+  app->m_recentFiles.Add(m_text);
+  app->m_recentFiles.Add(m_image);
+  EXPECT_TRUE(Frame()->QueryCommand(ID_FILE_MRU_FIRST + 1).bEnabled);
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_MRU_FIRST + 2).bEnabled);
+  EXPECT_TRUE(Frame()->ExecuteCommand(ID_FILE_MRU_FIRST + 1));
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_TEXT);
+  EXPECT_EQ(app->m_recentFiles.Files().front(), m_text);
 }
