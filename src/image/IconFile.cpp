@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "app/FileTypes.h"
 
 namespace {
@@ -63,30 +59,10 @@ bool ReadImages(const std::string& file, std::vector<IconImage>& images, uint16_
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 30)) {
-    ::close(fd);
-    return false;
-  }
-  out.resize(size_t(st.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  ::close(fd);
-  out.resize(done);
-  return true;
-}
-
 QImage PictureOfFile(const std::string& path, uint16_t type) {
   std::string file;
   std::vector<IconImage> images;
-  if (!ReadWholeFile(path, file) || !ReadImages(file, images, type)) return {};
+  if (!Imaging::ReadFileBytes(path, file) || !ReadImages(file, images, type)) return {};
   const int chosen = ChooseIconImage(images);
   return chosen < 0 ? QImage() : IconImageToPicture(images[size_t(chosen)]);
 }

@@ -1,15 +1,462 @@
 #include "image/PictureView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <cerrno>
+
+#include "app/FileTypes.h"
+#include "app/MessageBox.h"
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "frame/QuorvinCombo.h"
+#include "image/IconFile.h"
+#include "image/ImageGeometry.h"
+#include "platform/codepage/CodePage.h"
+#include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
+#include "tree/LeftView.h"
 
-CPictureView::CPictureView(CQuorvinDoc* pDoc, QWidget* parent) : QAbstractScrollArea(parent), CQuorvinViewBase(pDoc) {}
-CPictureView::~CPictureView() = default;
+namespace {
 
-void CPictureView::OnInitialUpdate() {}
-void CPictureView::ContributeState(QJsonObject& state) const {}
+constexpr int ID_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_VIEW_FULLSCREEN_TOGGLE = 32811;
+const QColor BACKGROUND(168, 168, 168);
+const QColor ICON_BACKGROUND(200, 200, 200);
+// Display pixels per inch of paper.
+constexpr double PRINT_PIXELS_PER_INCH = 100.0;
 
-void CPictureView::LoadPicture() {
-  if (m_pDocument) m_strPath = m_pDocument->m_strMediaPath;
+// Main-menu positions the context menu copies.
+constexpr int MENU_FILE = 0;
+constexpr int MENU_VIEW = 2;
+constexpr int VIEW_SUB_FILE = 4;
+constexpr int VIEW_SUB_IMAGE = 5;
+
+bool Japanese() {
+  const CQuorvinApp* app = AfxGetQuorvinApp();
+  return app && app->m_bJapanese;
 }
 
-void CPictureView::RecalcImageLayout() {}
+QString FileErrorText(int err, const std::string& path) {
+  const QString name = CodePage::PathToQString(path);
+  const bool ja = Japanese();
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return (ja ? QString("%1 が見つかりません。") : QString("%1 was not found.")).arg(name);
+    case EACCES:
+    case EPERM:
+      return (ja ? QString("%1 へのアクセスは拒否されました。") : QString("Access to %1 was denied.")).arg(name);
+    default:
+      return (ja ? QString("%1 のアクセス中に予期しないエラーが発生しました。")
+                 : QString("An unexpected error occurred while accessing %1."))
+          .arg(name);
+  }
+}
+
+QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
+
+// Adds the entries at the given positions of a copied menu; -1 adds a separator.
+void CopyEntries(QMenu& to, QMenu* from, std::initializer_list<int> positions) {
+  if (!from) return;
+  const QList<QAction*> actions = from->actions();
+  for (int pos : positions) {
+    if (pos < 0) {
+      to.addSeparator();
+    } else if (pos < actions.size() && !actions[pos]->isSeparator() && !actions[pos]->menu()) {
+      to.addAction(actions[pos]);
+    }
+  }
+}
+
+QMenu* SubMenuAt(QMenu* menu, int position) {
+  if (!menu || position >= menu->actions().size()) return nullptr;
+  return menu->actions()[position]->menu();
+}
+
+}  // namespace
+
+CPictureView::CPictureView(CQuorvinDoc* pDoc, QWidget* parent) : QAbstractScrollArea(parent), CQuorvinViewBase(pDoc) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setMouseTracking(false);
+  UpdateCursor();
+}
+
+CPictureView::~CPictureView() { ReleaseImage(); }
+
+void CPictureView::OnInitialUpdate() {}
+
+void CPictureView::ReleaseImage() {
+  // The image first, then the bytes it was decoded from.
+  m_pImage.reset();
+  m_hImageData.reset();
+}
+
+// ---------------------------------------------------------------- loading
+
+void CPictureView::LoadPicture() {
+  const std::string path = m_pDocument ? m_pDocument->m_strMediaPath : std::string();
+  if (path != m_strPath) {
+    m_strPath = path;
+  } else if (!m_bFirstLoad) {
+    return;  // the same file: a turned image stays turned
+  }
+  m_bFirstLoad = false;
+  m_nFileKind = GetFileKind(m_strPath);
+  ReleaseImage();
+
+  if (m_nFileKind & FT_CURSOR) {
+    m_pImage = std::make_unique<Imaging::CImage>(Imaging::CImage::FromIcon(GetShellFileIcon(m_strPath)));
+  } else if (m_nFileKind & FT_ICON) {
+    m_pImage = std::make_unique<Imaging::CImage>(Imaging::CImage::FromIcon(LoadIconFile(m_strPath)));
+  } else {
+    ReadImageFile();
+  }
+  m_fAnchorX = m_fAnchorY = 0.0f;
+  RecalcImageLayout();
+  viewport()->update();
+}
+
+void CPictureView::ReadImageFile() {
+  auto data = std::make_unique<std::string>();
+  if (!Imaging::ReadFileBytes(m_strPath, *data)) {
+    const int err = errno;
+    if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes("", "");
+    AfxMessageBox(FileErrorText(err, m_strPath), QMessageBox::Warning);
+    return;
+  }
+  m_hImageData = std::move(data);
+  m_pImage = std::make_unique<Imaging::CImage>(Imaging::CImage::FromMemory(*m_hImageData));
+}
+
+// ---------------------------------------------------------------- geometry
+
+void CPictureView::RecalcImageLayout() {
+  if (m_bFrozen || !m_pImage) return;
+  CMainFrame* frame = AfxGetMainFrame();
+  m_sizeImage = QSize(m_pImage->Width(), m_pImage->Height());
+  const QSize client = viewport()->size();
+  if (m_sizeImage.isEmpty()) {
+    // Nothing decoded: nothing to place.
+    m_dScale = 1.0;
+    m_sizeDisplay = QSize(0, 0);
+    m_ptOffset = QPoint(client.width() / 2, client.height() / 2);
+  } else {
+    const std::string zoom = frame ? frame->GetZoomText() : std::string("100%");
+    const ImageLayout layout = ComputeImageLayout(m_sizeImage, client, zoom, m_fAnchorX, m_fAnchorY);
+    m_dScale = layout.dScale;
+    m_sizeDisplay = layout.sizeDisplay;
+    m_ptOffset = layout.ptOffset;
+  }
+  if (frame) frame->SetInfoPanes(GetImageInfoText(*m_pImage), GetFileExtension(m_strPath));
+}
+
+int CPictureView::PrepareDrawRects() {
+  const DrawRects r = ::PrepareDrawRects(viewport()->size(), m_sizeDisplay, m_sizeImage, m_dScale, m_ptOffset,
+                                         m_fAnchorX, m_fAnchorY);
+  m_rcSrc = r.rcSrc;
+  m_rcDst = r.rcDst;
+  return r.nFitting;
+}
+
+void CPictureView::DrawPicture(QPainter& painter) {
+  if (!m_pImage) return;
+  PrepareDrawRects();
+  if (m_pImage->IsEmpty()) return;
+  if (m_nFileKind & (FT_ICON | FT_CURSOR))
+    painter.fillRect(QRect(int(m_rcDst.x()), int(m_rcDst.y()), int(m_rcDst.width()), int(m_rcDst.height())),
+                     ICON_BACKGROUND);
+  m_pImage->Draw(painter, m_rcDst, m_rcSrc);
+}
+
+void CPictureView::paintEvent(QPaintEvent* e) {
+  QPainter painter(viewport());
+  painter.fillRect(e->rect(), BACKGROUND);
+  DrawPicture(painter);
+}
+
+void CPictureView::DrawNow() {
+  if (!m_pImage) return;
+  // An image that fits both ways cannot move: a drag skips the draw.
+  int ox = m_ptOffset.x(), oy = m_ptOffset.y();
+  float ax = m_fAnchorX, ay = m_fAnchorY;
+  QPoint probe(ox, oy);
+  const int fitting =
+      ::PrepareDrawRects(viewport()->size(), m_sizeDisplay, m_sizeImage, m_dScale, probe, ax, ay).nFitting;
+  if (fitting == 2 && m_nDragState == DRAG_MOVING) return;
+  viewport()->repaint();
+}
+
+void CPictureView::RedrawAll() { viewport()->repaint(); }
+
+void CPictureView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  CMainFrame* frame = AfxGetMainFrame();
+  if (frame && frame->GetZoomText() == "X%") RecalcImageLayout();
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CPictureView::HandlesCommand(int nID) const {
+  return nID == ID_EDIT_COPY || nID == ID_FILE_PRINT || nID == ID_FILE_PRINT_DIRECT ||
+         nID == ID_FILE_PRINT_PREVIEW || nID == ID_VIEW_FULLSCREEN_TOGGLE;
+}
+
+bool CPictureView::OnUpdateCommand(CCmdUI& ui) {
+  if (!HandlesCommand(ui.nID)) return false;
+  ui.Enable(true);
+  return true;
+}
+
+void CPictureView::OnCommand(int nID) {
+  switch (nID) {
+    case ID_ZOOM_OUT:
+    case ID_ZOOM_IN:
+    case ID_ZOOM_FIT:
+    case ID_ZOOM_FULL: OnZoomCommand(nID); break;
+    case ID_IMAGE_TURN_LEFT:
+    case ID_IMAGE_TURN_RIGHT:
+    case ID_IMAGE_MIRROR_HORIZONTAL:
+    case ID_IMAGE_MIRROR_VERTICAL: OnTurnCommand(nID); break;
+    case ID_EDIT_COPY: CopyPicture(); break;
+    case ID_FILE_PRINT: OnFilePrint(true); break;
+    case ID_FILE_PRINT_DIRECT: OnFilePrint(false); break;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); break;
+    case ID_VIEW_FULLSCREEN_TOGGLE:
+      if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
+      break;
+    default: break;
+  }
+}
+
+void CPictureView::OnZoomCommand(int nID) {
+  CMainFrame* frame = AfxGetMainFrame();
+  CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr;
+  if (!combo) return;
+  const int current = combo->currentIndex();
+  const bool typed = current < 0 || combo->currentText() != combo->itemText(current);
+  const ZoomStep step =
+      DecideZoomStep(nID, typed ? -1 : current, combo->count(), typed, combo->currentText().toStdString());
+  int index = -1;
+  if (step.kind == ZoomStep::Nothing) return;
+  if (step.kind == ZoomStep::SelectIndex) {
+    index = step.index;
+  } else {
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo->count(); ++i) entries.push_back(combo->itemText(i).toStdString());
+    index = FindZoomEntry(entries, step.text);
+  }
+  if (index < 0 || index >= combo->count()) return;
+  combo->setCurrentIndex(index);
+  combo->setEditText(combo->itemText(index));
+  RecalcImageLayout();
+  RedrawAll();
+}
+
+void CPictureView::OnTurnCommand(int nID) {
+  CMainFrame* frame = AfxGetMainFrame();
+  if ((frame && frame->GetRightView() != this) || !m_pImage) return;
+  switch (nID) {
+    case ID_IMAGE_TURN_LEFT: m_pImage->RotateFlip(Imaging::Rotate270FlipNone); break;
+    case ID_IMAGE_TURN_RIGHT: m_pImage->RotateFlip(Imaging::Rotate90FlipNone); break;
+    case ID_IMAGE_MIRROR_HORIZONTAL:
+      m_pImage->RotateFlip(Imaging::Rotate270FlipX);
+      m_pImage->RotateFlip(Imaging::Rotate270FlipNone);
+      break;
+    case ID_IMAGE_MIRROR_VERTICAL: m_pImage->RotateFlip(Imaging::Rotate180FlipX); break;
+    default: return;
+  }
+  RecalcImageLayout();
+  RedrawAll();
+}
+
+void CPictureView::CopyPicture() {
+  if (!m_pImage || m_pImage->IsEmpty()) return;
+  const int w = m_pImage->Width(), h = m_pImage->Height();
+  const int bw = int(w * m_dScale), bh = int(h * m_dScale);
+  // A bitmap beyond the decode limit (5000% of a photo) is refused rather than allocated.
+  if (bw <= 0 || bh <= 0 || qint64(bw) * bh > Imaging::MAX_DECODE_PIXELS) return;
+  QImage bitmap(bw, bh, QImage::Format_RGB32);
+  if (bitmap.isNull()) return;
+  bitmap.fill(Qt::black);
+  {
+    QPainter painter(&bitmap);
+    m_pImage->Draw(painter, QRectF(0, 0, w * m_dScale, h * m_dScale), QRectF(0, 0, w, h));
+  }
+  QApplication::clipboard()->setImage(bitmap);
+}
+
+// ---------------------------------------------------------------- printing
+
+void CPictureView::PrintPicture(QPainter& painter) {
+  if (!m_pImage || m_pImage->IsEmpty()) return;
+  const int w = m_pImage->Width(), h = m_pImage->Height();
+  const double unitsX = painter.device()->logicalDpiX() / PRINT_PIXELS_PER_INCH;
+  const double unitsY = painter.device()->logicalDpiY() / PRINT_PIXELS_PER_INCH;
+  m_pImage->Draw(painter, QRectF(0, 0, w * m_dScale * unitsX, h * m_dScale * unitsY), QRectF(0, 0, w, h));
+}
+
+bool CPictureView::PrintToPrinter(QPrinter& printer) {
+  m_bFrozen = true;  // begin printing
+  QPainter painter;
+  const bool ok = painter.begin(&printer);
+  if (ok) {
+    PrintPicture(painter);
+    painter.end();
+  }
+  m_bFrozen = false;  // end printing
+  return ok;
+}
+
+void CPictureView::OnFilePrint(bool bShowDialog) {
+  QPrinter printer(QPrinter::HighResolution);
+  m_bFrozen = true;  // prepare printing
+  if (bShowDialog) {
+    // Unattended runs have nobody to answer the dialog: it counts as cancelled.
+    if (g_bUnattended) {
+      m_bFrozen = false;
+      return;
+    }
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) {
+      m_bFrozen = false;
+      return;
+    }
+  }
+  PrintToPrinter(printer);
+}
+
+void CPictureView::OnFilePrintPreview() {
+  if (g_bUnattended) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog preview(&printer, this);
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+    QPainter painter(p);
+    PrintPicture(painter);
+  });
+  m_bFrozen = true;
+  preview.exec();
+  m_bFrozen = false;
+}
+
+// ---------------------------------------------------------------- input
+
+void CPictureView::UpdateCursor() {
+  viewport()->setCursor(m_nDragState == DRAG_MOVING ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+}
+
+void CPictureView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    m_ptLast = e->position().toPoint();
+    if (m_nDragState != DRAG_MENU) m_nDragState = DRAG_MOVING;
+    UpdateCursor();
+  } else if (e->button() == Qt::RightButton) {
+    m_nDragState = DRAG_MENU;
+    UpdateCursor();
+    std::unique_ptr<QMenu> menu = BuildContextMenu();
+    if (menu) menu->exec(QCursor::pos());
+  }
+  e->accept();
+}
+
+void CPictureView::mouseMoveEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) return;
+  const QPoint pt = e->position().toPoint();
+  m_ptOffset += pt - m_ptLast;
+  m_ptLast = pt;
+  DrawNow();
+}
+
+void CPictureView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    m_nDragState = DRAG_IDLE;
+    UpdateCursor();
+  }
+}
+
+void CPictureView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
+}
+
+void CPictureView::wheelEvent(QWheelEvent* e) {
+  if (m_bFrozen) {
+    e->ignore();
+    return;
+  }
+  if (CMainFrame* frame = AfxGetMainFrame())
+    frame->ExecuteCommand(e->angleDelta().y() > 0 ? ID_FILE_PREVIOUS : ID_FILE_NEXT);
+  e->accept();
+}
+
+bool CPictureView::focusNextPrevChild(bool) { return false; }  // Tab goes to the tree (keyPressEvent)
+
+void CPictureView::keyPressEvent(QKeyEvent* e) {
+  CMainFrame* frame = AfxGetMainFrame();
+  const int key = e->key();
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  e->accept();
+  if (key == Qt::Key_Escape) {
+    if (frame) frame->LeaveFullScreen();
+    return;
+  }
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    if (frame && frame->GetLeftView()) frame->GetLeftView()->setFocus(Qt::TabFocusReason);
+    return;
+  }
+  if (mods & Qt::ShiftModifier) {
+    if (const std::optional<QPoint> step = ShiftPanStep(key, mods & Qt::ControlModifier)) {
+      m_ptOffset += *step;
+      DrawNow();
+    }
+    return;
+  }
+  if (!frame) return;
+  switch (key) {
+    case Qt::Key_Down: frame->ExecuteCommand(ID_FILE_NEXT); break;
+    case Qt::Key_Up: frame->ExecuteCommand(ID_FILE_PREVIOUS); break;
+    case Qt::Key_Home: frame->ExecuteCommand(ID_FILE_FIRST); break;
+    case Qt::Key_End: frame->ExecuteCommand(ID_FILE_LAST); break;
+    default: break;
+  }
+}
+
+std::unique_ptr<QMenu> CPictureView::BuildContextMenu() {
+  CMainFrame* frame = AfxGetMainFrame();
+  if (!frame) return nullptr;
+  std::unique_ptr<QMenu> viewMenu = frame->CreatePopupFromMainMenu(MENU_VIEW, this);
+  std::unique_ptr<QMenu> fileMenu = frame->CreatePopupFromMainMenu(MENU_FILE, this);
+  auto menu = std::make_unique<QMenu>(this);
+  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_IMAGE), {0, 1, 2, 3, -1, 5, 6, 7, 8, -1, 10, -1});
+  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_FILE), {0, 1, 2, 3, -1});
+  CopyEntries(*menu, fileMenu.get(), {1});
+  if (!frame->IsFullScreen()) CopyEntries(*menu, fileMenu.get(), {-1, 3, 4});
+  return menu;
+}
+
+// ---------------------------------------------------------------- scripting
+
+void CPictureView::ContributeState(QJsonObject& state) const {
+  QJsonObject o;
+  o["path"] = CodePage::PathToQString(m_strPath);
+  o["imageSize"] = Pair(m_sizeImage.width(), m_sizeImage.height());
+  o["displaySize"] = Pair(m_sizeDisplay.width(), m_sizeDisplay.height());
+  o["offset"] = Pair(m_ptOffset.x(), m_ptOffset.y());
+  o["scale"] = m_dScale;
+  o["anchor"] = Pair(m_fAnchorX, m_fAnchorY);
+  o["info"] = QString::fromStdString(m_pImage ? GetImageInfoText(*m_pImage) : std::string());
+  state["picture"] = o;
+}

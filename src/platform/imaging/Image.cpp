@@ -76,27 +76,6 @@ PixelFormat FormatOfPicture(const QImage& img) {
   return img.hasAlphaChannel() ? PixelFormat::ARGB32 : PixelFormat::RGB32;
 }
 
-bool ReadWholeFile(const std::string& path, QByteArray& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE_BYTES) {
-    ::close(fd);
-    return false;
-  }
-  out.resize(qsizetype(st.st_size));
-  qsizetype done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, size_t(out.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  ::close(fd);
-  out.resize(done);  // a file that shrank while read keeps what was there
-  return true;
-}
-
 mode_t CreationMode() {
   static const mode_t mode = [] {
     const mode_t mask = ::umask(0);
@@ -145,6 +124,38 @@ QImage ScaledTo(const QImage& img, int width, int height) {
 
 }  // namespace
 
+bool ReadFileBytes(const std::string& path, std::string& out) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE_BYTES) {
+    const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  out.resize(size_t(st.st_size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      out.clear();
+      errno = err;
+      return false;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  out.resize(done);  // a file that shrank while read keeps what was there
+  return true;
+}
+
 CImage CImage::FromMemory(const void* data, size_t size) {
   CImage image;
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -157,8 +168,10 @@ CImage CImage::FromMemory(const void* data, size_t size) {
 
 CImage CImage::FromFile(const std::string& path) {
   CImage image;
-  QByteArray bytes;
-  if (!ReadWholeFile(path, bytes) || bytes.isEmpty()) return image;
+  std::string file;
+  if (!ReadFileBytes(path, file) || file.empty()) return image;
+  QByteArray bytes = QByteArray::fromStdString(file);
+  file.clear();
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
   const ImageHeader h = ParseImageHeader(data, size_t(bytes.size()));
   if (TooLarge(h)) return image;

@@ -130,6 +130,9 @@ const std::vector<EncoderInfo>& GetImageEncoders();
 // True when some encoder's MIME type equals the text exactly.
 bool HasEncoder(const std::string& mimeType);
 
+// Reads a whole regular file by its byte path. False with errno set when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& out);
+
 // The pixel format a file's header declares, without decoding it. Undefined when the bytes
 // are no known image.
 PixelFormat PixelFormatOfHeader(const void* data, size_t size);
