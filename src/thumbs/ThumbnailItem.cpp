@@ -1,0 +1,141 @@
+#include "thumbs/ThumbnailItem.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+#include <sys/stat.h>
+
+#include "app/FileTypes.h"
+#include "app/FolderItems.h"
+#include "image/IconFile.h"
+#include "platform/codepage/CodePage.h"
+#include "thumbs/FolderView.h"
+#include "thumbs/ThumbnailGrid.h"
+
+namespace {
+
+// The size the shell's large icons are shown at.
+constexpr int LARGE_ICON_SIZE = 32;
+
+// A one-pixel 3-D rectangle: top and left edges in one colour, right and bottom in the other.
+void Draw3dRect(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+  painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+  painter.fillRect(QRect(r.left() + r.width() - 1, r.top(), 1, r.height()), bottomRight);
+  painter.fillRect(QRect(r.left(), r.top() + r.height() - 1, r.width(), 1), bottomRight);
+}
+
+// One line of text, centred, cut with an ellipsis at the end when it is too wide.
+void DrawCentredLine(QPainter& painter, const QRect& r, const std::string& text) {
+  QString line = CodePage::ToQString(text);
+  line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+  const QString shown = painter.fontMetrics().elidedText(line, Qt::ElideRight, r.width());
+  painter.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Imaging::CImage ImageFromShellIcon(const QIcon& icon) {
+  if (icon.isNull()) return Imaging::CImage();
+  const QImage picture = icon.pixmap(QSize(LARGE_ICON_SIZE, LARGE_ICON_SIZE), 1.0).toImage();
+  if (picture.isNull()) return Imaging::CImage();
+  return Imaging::CImage::FromIcon(picture);
+}
+
+}  // namespace
+
+CellColours CellColours::FromSystem() {
+  const QPalette palette = QApplication::palette();
+  CellColours c;
+  c.crNoLongerHot = QColor(168, 168, 168);
+  c.crHot = palette.color(QPalette::Active, QPalette::Button);
+  c.crCaption = palette.color(QPalette::Active, QPalette::Light);
+  c.crCaptionHot = QColor(128, 128, 128);
+  c.crLight = palette.color(QPalette::Active, QPalette::Light);
+  c.crDark = QColor(0, 0, 0);
+  c.crCaptionLight = palette.color(QPalette::Active, QPalette::Light);
+  c.crCaptionDark = QColor(0, 0, 0);
+  c.crText = QColor(0, 0, 0);
+  c.crTextHot = QColor(255, 255, 255);
+  return c;
+}
+
+CThumbnailItem::CThumbnailItem(CFolderView* pView, FolderItem* pItem, const CellColours* pColours)
+    : m_pItem(pItem), m_pView(pView), m_pColours(pColours) {}
+
+bool CThumbnailItem::ShowsDescription() const { return m_nFileKind == FT_IMAGE || (m_nFileKind & FT_GIF) != 0; }
+
+void CThumbnailItem::MakeThumbnail() {
+  if (m_pThumb) return;
+  const std::string& path = m_pItem->szPath;
+  m_nFileKind = GetFileKind(path);
+  // A folder whose name ends like an image is still a folder.
+  if ((m_nFileKind & (FT_IMAGE | FT_GIF | FT_ICON)) && IsDirectory(path)) m_nFileKind = 0;
+
+  Imaging::CImage image;
+  if (m_nFileKind == FT_IMAGE || (m_nFileKind & FT_GIF)) {
+    image = Imaging::CImage::FromFile(path);
+  } else if (m_nFileKind & FT_ICON) {
+    const QImage icon = LoadIconFile(path);
+    if (!icon.isNull()) image = Imaging::CImage::FromIcon(icon);
+  } else {
+    image = ImageFromShellIcon(m_pItem->hIcon);
+  }
+
+  const QSize size = ThumbnailSize(image.Width(), image.Height());
+  m_pThumb = std::make_unique<Imaging::CImage>(image.Thumbnail(size.width(), size.height()));
+  if (m_nFileKind & FT_IMAGE) {
+    // A header that promised a picture the decoder could not deliver reads as undecodable.
+    m_strInfo = m_pThumb->IsEmpty() ? GetImageInfoText(Imaging::CImage()) : GetImageInfoText(image);
+  }
+}
+
+void CThumbnailItem::DrawCell(QPainter& painter, const QFont& captionFont) {
+  if (!m_pView || !m_rcCell.intersects(m_pView->viewport()->rect())) return;
+  if (!m_pThumb) MakeThumbnail();
+  if (!m_pThumb) return;
+
+  const CellColours& c = *m_pColours;
+  const CellRects r = CellRectsAt(m_rcCell.topLeft());
+  const bool hot = m_nState == STATE_HOT;
+  painter.setFont(captionFont);
+
+  Draw3dRect(painter, r.frame, c.crLight, c.crDark);
+  if (m_nState == STATE_HOT) painter.fillRect(r.interior, c.crHot);
+  else if (m_nState == STATE_NO_LONGER_HOT) painter.fillRect(r.interior, c.crNoLongerHot);
+
+  if (hot) {
+    painter.fillRect(r.caption, c.crCaptionHot);
+    Draw3dRect(painter, r.caption, c.crCaptionLight, c.crCaptionDark);
+  } else {
+    painter.fillRect(r.caption, c.crCaption);
+    Draw3dRect(painter, r.caption, c.crDark, c.crLight);
+  }
+  painter.setPen(hot ? c.crTextHot : c.crText);
+  DrawCentredLine(painter, r.captionText, m_pItem->szName);
+  painter.setPen(c.crText);
+
+  const bool described = ShowsDescription();
+  if (described) DrawCentredLine(painter, r.description, m_strInfo);
+
+  if (m_pThumb->IsEmpty()) return;
+  const QSize size(m_pThumb->Width(), m_pThumb->Height());
+  const QPointF pos = ThumbnailPosition(r.picture, size);
+  const QPoint at(static_cast<int>(pos.x()), static_cast<int>(pos.y()));
+  if (described) {
+    const QRect around(at.x() - 1, at.y() - 1, size.width() + 2, size.height() + 2);
+    if (hot) Draw3dRect(painter, around, c.crLight, c.crDark);
+    else Draw3dRect(painter, around, c.crDark, c.crLight);
+  }
+  m_pThumb->Draw(painter, QRectF(at, size), QRectF(QPointF(0, 0), size));
+}
+
+void CThumbnailItem::RedrawCell() {
+  if (m_pView && m_rcCell.intersects(m_pView->viewport()->rect())) m_pView->viewport()->repaint(m_rcCell);
+}

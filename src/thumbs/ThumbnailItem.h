@@ -1,0 +1,61 @@
+#pragma once
+// One cell of the folder grid: an entry of the folder item list, its thumbnail (made once,
+// on first need) and its hover state.
+
+#include <QColor>
+#include <QRect>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/imaging/Image.h"
+
+class QPainter;
+class QFont;
+class CFolderView;
+struct FolderItem;
+
+// The colours a cell is drawn with, read from the system palette when a folder is built.
+struct CellColours {
+  QColor crNoLongerHot;      // interior of a cell that is no longer hot
+  QColor crHot;              // interior of a hot cell (button face)
+  QColor crCaption;          // caption band, not hot (button highlight)
+  QColor crCaptionHot;       // caption band, hot
+  QColor crLight;            // light edge (button highlight)
+  QColor crDark;             // dark edge
+  QColor crCaptionLight;     // light edge of a hot caption
+  QColor crCaptionDark;      // dark edge of a hot caption
+  QColor crText;             // caption text, not hot
+  QColor crTextHot;          // caption text, hot
+  static CellColours FromSystem();
+};
+
+class CThumbnailItem {
+public:
+  enum State : int32_t { STATE_NEVER_HOT = 0, STATE_HOT = 1, STATE_NO_LONGER_HOT = 2 };
+
+  CThumbnailItem(CFolderView* pView, FolderItem* pItem, const CellColours* pColours);
+
+  // Decodes the entry into a picture that fits the thumbnail box; also records its
+  // description when it is an image. Runs once: later calls keep the first result.
+  void MakeThumbnail();
+  // Draws the cell at m_rcCell; cells outside the client area are neither drawn nor made.
+  void DrawCell(QPainter& painter, const QFont& captionFont);
+  // Redraws this one cell at once.
+  void RedrawCell();
+
+  bool HasThumbnail() const { return m_pThumb != nullptr; }
+  // True for plain images and GIFs: the kinds that show a description line and a frame.
+  bool ShowsDescription() const;
+
+  int32_t m_nState = STATE_NEVER_HOT;
+  std::unique_ptr<Imaging::CImage> m_pThumb;  // null until made; empty when nothing could be decoded
+  std::string m_strInfo;
+  uint32_t m_nFileKind = 0;
+  FolderItem* m_pItem;
+  QRect m_rcCell;
+
+private:
+  CFolderView* m_pView;
+  const CellColours* m_pColours;
+};

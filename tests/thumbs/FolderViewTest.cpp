@@ -1,0 +1,463 @@
+// The folder view driven offscreen in a real main frame: building, lazy making, hover,
+// status panes, clicks, commands, the wheel and bad entries.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <QWheelEvent>
+#include <cstdio>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "app/FileTypes.h"
+#include "app/FolderItems.h"
+#include "app/PathServices.h"
+#include "frame/ExplorerSplitter.h"
+#include "frame/MainFrame.h"
+#include "resources/CommandIds.h"
+#include "text/QuorvinDoc.h"
+#include "thumbs/FolderView.h"
+#include "thumbs/ThumbnailGrid.h"
+#include "tree/LeftView.h"
+
+namespace {
+
+QIcon FolderIcon() {
+  QPixmap pm(32, 32);
+  pm.fill(QColor(220, 180, 60));
+  return QIcon(pm);
+}
+
+// A picture of one colour encoded in the format.
+std::string Encoded(int w, int h, QColor colour, const char* format) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, format, 90);
+  return bytes.toStdString();
+}
+std::string Jpeg(int w, int h, QColor colour = QColor(40, 120, 200)) { return Encoded(w, h, colour, "JPEG"); }
+std::string Png(int w, int h, QColor colour) { return Encoded(w, h, colour, "PNG"); }
+
+class FolderViewTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_frame = std::make_unique<test::FrameFixture>();
+    Frame()->resize(900, 700);
+    test::ProcessEvents(20);
+    if (Frame()->ViewKind() != VIEW_FOLDER) Frame()->SwitchView(VIEW_FOLDER);
+    test::ProcessEvents();
+  }
+  void TearDown() override {
+    g_folderItems->clear();
+    m_frame.reset();
+  }
+
+  CMainFrame* Frame() const { return m_frame->Frame(); }
+  CFolderView* View() const { return dynamic_cast<CFolderView*>(Frame()->GetRightView()); }
+
+  // Makes g_folderItems list the given paths (names are the file names), as the tree does.
+  void List(const std::vector<std::string>& paths, bool withIcons = true) {
+    g_folderItems->clear();
+    for (const std::string& p : paths) {
+      auto item = std::make_unique<FolderItem>();
+      item->szPath = p;
+      item->szName = GetFileNameOfPath(p);
+      if (withIcons) item->hIcon = FolderIcon();
+      g_folderItems->push_back(std::move(item));
+    }
+  }
+
+  void Show() {
+    View()->ShowFolder(m_dir.Path());
+    test::ProcessEvents();
+  }
+
+  void MoveTo(QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), View()->viewport()->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(View()->viewport(), &e);
+  }
+  void Click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointF g = View()->viewport()->mapToGlobal(QPointF(p));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), g, button, button, Qt::NoModifier);
+    QApplication::sendEvent(View()->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), g, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(View()->viewport(), &release);
+  }
+  void Wheel(int delta) {
+    const QPointF p(50, 50);
+    QWheelEvent e(p, View()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View()->viewport(), &e);
+    test::ProcessEvents();
+  }
+  // Centre of cell i in client coordinates at the current scroll position.
+  QPoint CellCentre(int i) const {
+    return GridCellRect(i, View()->m_nColumns, View()->ScrollPosition()).center();
+  }
+  QImage Grab() const { return View()->viewport()->grab().toImage(); }
+
+  test::TempDir m_dir;
+  std::unique_ptr<test::FrameFixture> m_frame;
+};
+
+TEST_F(FolderViewTest, EmptyFolderShowsAnEmptyGridAndStillSetsTheTitle) {
+  List({});
+  Show();
+  EXPECT_TRUE(View()->m_items.empty());
+  EXPECT_EQ(View()->m_strFolder, m_dir.Path());
+  EXPECT_EQ(Frame()->GetDocument()->GetShownPath(), m_dir.Path());
+  EXPECT_EQ(Frame()->windowTitle().toStdString(), "Quorvin - " + m_dir.Path());
+  EXPECT_TRUE(Frame()->isEnabled());
+  EXPECT_EQ(Frame()->GetStatusText(0), " ");  // the progress display is gone
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(View()->m_nHot, -1);
+  const QImage shot = Grab();
+  EXPECT_EQ(shot.pixelColor(10, 10), QColor(168, 168, 168));
+}
+
+TEST_F(FolderViewTest, ProgressFollowsTheEntriesWhileTheFrameIsDisabled) {
+  List({m_dir.Write("a.txt", "a"), m_dir.Write("b.txt", "b"), m_dir.Write("c.txt", "c")});
+  std::vector<std::string> seen;
+  std::vector<bool> enabled;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const std::string text = Frame()->GetStatusText(0);
+    if (seen.empty() || seen.back() != text) {
+      seen.push_back(text);
+      enabled.push_back(Frame()->isEnabled());
+    }
+  });
+  probe.start(0);
+  View()->ShowFolder(m_dir.Path());
+  probe.stop();
+  EXPECT_EQ(seen, (std::vector<std::string>{"00% complete", "33% complete", "66% complete"}));
+  for (bool e : enabled) EXPECT_FALSE(e);
+  EXPECT_TRUE(Frame()->isEnabled());
+  EXPECT_EQ(Frame()->GetStatusText(0), " ");
+  EXPECT_EQ(View()->m_items.size(), 3u);
+}
+
+TEST_F(FolderViewTest, ThumbnailsByKindWithTheirDescriptions) {
+  QImage ico(48, 48, QImage::Format_ARGB32);
+  ico.fill(QColor(200, 30, 30));
+  const std::string icoPath = m_dir.File("dot.ico");
+  ASSERT_TRUE(ico.save(QString::fromStdString(icoPath), "ICO"));
+  struct Row {
+    std::string path;
+    QSize thumb;
+    std::string info;
+    bool described;
+  };
+  const Row rows[] = {
+      {m_dir.Write("photo.jpg", Jpeg(640, 480)), {100, 75}, "640x480x24b", true},
+      {m_dir.Write("tall.png", Png(75, 100, Qt::green)), {56, 75}, "75x100x24b", true},
+      {m_dir.Write("broken.jpg", "\xff\xd8\xff\xe0 not really a jpeg"), {0, 0}, "0x0x0b", true},
+      {m_dir.Write("empty.png", ""), {0, 0}, "0x0x0b", true},
+      {m_dir.MakeDir("sub folder"), {32, 32}, "", false},
+      {m_dir.MakeDir("looks like.jpg"), {32, 32}, "", false},  // a folder, whatever its name
+      {m_dir.Write("notes.txt", "hello"), {32, 32}, "", false},
+      {icoPath, {48, 48}, "48x48x32b", false},
+      {m_dir.Write("refused.ico", std::string("\0\0\2\0\1\0", 6)), {0, 0}, "0x0x0b", false},
+      {m_dir.Write("arrow.cur", std::string("\0\0\2\0\1\0", 6)), {32, 32}, "32x32x32b", false},  // the shell's icon
+  };
+  std::vector<std::string> paths;
+  for (const Row& r : rows) paths.push_back(r.path);
+  List(paths);
+  Show();
+  ASSERT_EQ(View()->m_items.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    CThumbnailItem& item = *View()->m_items[i];
+    item.MakeThumbnail();
+    ASSERT_TRUE(item.m_pThumb) << rows[i].path;
+    EXPECT_EQ(QSize(item.m_pThumb->Width(), item.m_pThumb->Height()), rows[i].thumb) << rows[i].path;
+    EXPECT_EQ(item.m_strInfo, rows[i].info) << rows[i].path;
+    EXPECT_EQ(item.ShowsDescription(), rows[i].described) << rows[i].path;
+  }
+}
+
+TEST_F(FolderViewTest, EntryWithoutAnIconGetsAnEmptyThumbnailMadeOnce) {
+  List({m_dir.MakeDir("bare")}, false);
+  Show();
+  CThumbnailItem& item = *View()->m_items[0];
+  item.MakeThumbnail();
+  ASSERT_TRUE(item.m_pThumb);
+  EXPECT_TRUE(item.m_pThumb->IsEmpty());
+  const Imaging::CImage* first = item.m_pThumb.get();
+  item.MakeThumbnail();
+  View()->PaintGrid();
+  EXPECT_EQ(item.m_pThumb.get(), first);
+}
+
+TEST_F(FolderViewTest, OnlyTheFirstScreenIsMadeUpFrontTheRestWhenScrolledTo) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 120; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "img%03d.png", i);
+    paths.push_back(m_dir.Write(name, Png(20, 15, QColor(i * 2, 100, 150))));
+  }
+  List(paths);
+  Show();
+  CFolderView* v = View();
+  const int e = FirstScreenCount(v->viewport()->size());
+  ASSERT_GT(e, 0);
+  ASSERT_LT(e, 120);
+  EXPECT_EQ(v->MadeCount(), e);
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(v->m_items[static_cast<size_t>(i)]->HasThumbnail(), i < e) << i;
+
+  const Imaging::CImage* firstThumb = v->m_items[0]->m_pThumb.get();
+  v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
+  v->PaintGrid();
+  EXPECT_TRUE(v->m_items[119]->HasThumbnail());
+  EXPECT_FALSE(v->m_items[static_cast<size_t>(e)]->HasThumbnail() && v->verticalScrollBar()->maximum() > 2 * v->viewport()->height());
+  const int madeAtBottom = v->MadeCount();
+  EXPECT_GT(madeAtBottom, e);
+  EXPECT_LT(madeAtBottom, 120);
+
+  v->verticalScrollBar()->setValue(0);
+  v->PaintGrid();
+  EXPECT_EQ(v->MadeCount(), madeAtBottom);
+  EXPECT_EQ(v->m_items[0]->m_pThumb.get(), firstThumb);
+}
+
+TEST_F(FolderViewTest, ScrollSizesFollowTheGrid) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) paths.push_back(m_dir.Write("t" + std::to_string(i) + ".txt", "x"));
+  List(paths);
+  Show();
+  CFolderView* v = View();
+  const QSize client = v->viewport()->size();
+  const int c = client.width() / 114;
+  ASSERT_EQ(v->m_nColumns, c);
+  EXPECT_EQ(v->verticalScrollBar()->maximum(), std::max(0, (40 / c + 1) * 119 - client.height()));
+  EXPECT_EQ(v->verticalScrollBar()->singleStep(), 10);
+  EXPECT_EQ(v->verticalScrollBar()->pageStep(), client.height());
+  EXPECT_EQ(v->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(FolderViewTest, HoverMovesTheHighlightAndFillsTheStatusPanes) {
+  List({m_dir.Write("a.txt", "a"), m_dir.Write("b.txt", "b"), m_dir.Write("c.txt", "c"),
+        m_dir.Write("d.jpg", Jpeg(640, 480)), m_dir.Write("e.png", Png(320, 240, Qt::red))});
+  Show();
+  CFolderView* v = View();
+  ASSERT_GE(v->m_nColumns, 5);
+
+  MoveTo(CellCentre(3));
+  EXPECT_EQ(v->m_nHot, 3);
+  EXPECT_EQ(v->m_items[3]->m_nState, CThumbnailItem::STATE_HOT);
+  EXPECT_EQ(Frame()->GetStatusText(0), BuildFileInfoText(m_dir.File("d.jpg")).text);
+  EXPECT_EQ(Frame()->GetStatusText(1), "640x480x24b");
+  EXPECT_EQ(Frame()->GetStatusText(2), "jpg");
+  EXPECT_EQ(v->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+  MoveTo(CellCentre(4));
+  EXPECT_EQ(v->m_nHot, 4);
+  EXPECT_EQ(v->m_items[3]->m_nState, CThumbnailItem::STATE_NO_LONGER_HOT);
+  EXPECT_EQ(v->m_items[4]->m_nState, CThumbnailItem::STATE_HOT);
+  EXPECT_EQ(Frame()->GetStatusText(1), "320x240x24b");
+  EXPECT_EQ(Frame()->GetStatusText(2), "png");
+
+  const QImage shot = Grab();
+  const QRect c3 = GridCellRect(3, v->m_nColumns, v->ScrollPosition());
+  const QRect c4 = GridCellRect(4, v->m_nColumns, v->ScrollPosition());
+  const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+  const QColor light = QApplication::palette().color(QPalette::Active, QPalette::Light);
+  // Interior (left of the picture area) and caption band (below the text).
+  EXPECT_EQ(shot.pixelColor(c3.x() + 4, c3.y() + 50), QColor(168, 168, 168));
+  EXPECT_EQ(shot.pixelColor(c3.x() + 4, c3.y() + 114), light);
+  EXPECT_EQ(shot.pixelColor(c4.x() + 4, c4.y() + 50), face);
+  EXPECT_EQ(shot.pixelColor(c4.x() + 4, c4.y() + 114), QColor(128, 128, 128));
+  // The cell frame: light top-left, black bottom-right.
+  EXPECT_EQ(shot.pixelColor(c4.x() + 2, c4.y() + 2), light);
+  EXPECT_EQ(shot.pixelColor(c4.x() + 111, c4.y() + 116), QColor(0, 0, 0));
+  // A cell never hovered shows the background through its interior.
+  const QRect c0 = GridCellRect(0, v->m_nColumns, v->ScrollPosition());
+  EXPECT_EQ(shot.pixelColor(c0.x() + 4, c0.y() + 50), QColor(168, 168, 168));
+
+  // Off the grid: nothing is hot, the arrow comes back.
+  MoveTo(QPoint(v->m_nColumns * 114 + 1, 5));
+  EXPECT_EQ(v->m_nHot, -1);
+  EXPECT_EQ(v->m_items[4]->m_nState, CThumbnailItem::STATE_NO_LONGER_HOT);
+  EXPECT_EQ(v->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+  QJsonObject state;
+  v->ContributeState(state);
+  const QJsonObject folder = state["folder"].toObject();
+  EXPECT_EQ(folder["path"].toString().toStdString(), m_dir.Path());
+  EXPECT_EQ(folder["cells"].toInt(), 5);
+  EXPECT_EQ(folder["columns"].toInt(), v->m_nColumns);
+  EXPECT_EQ(folder["hot"].toInt(), -1);
+  EXPECT_EQ(folder["made"].toInt(), 5);
+}
+
+TEST_F(FolderViewTest, PicturesArePlacedAndFramedByKind) {
+  List({m_dir.Write("wide.jpg", Jpeg(640, 480, QColor(0, 0, 255))), m_dir.MakeDir("sub")});
+  Show();
+  CFolderView* v = View();
+  const QImage shot = Grab();
+  const QRect c0 = GridCellRect(0, v->m_nColumns, v->ScrollPosition());
+  const QRect c1 = GridCellRect(1, v->m_nColumns, v->ScrollPosition());
+  // 100 x 75 at (x + 7, y + 9), framed sunken: black above and left.
+  const QColor inside = shot.pixelColor(c0.x() + 7, c0.y() + 9);
+  EXPECT_LT(inside.red(), 40);
+  EXPECT_GT(inside.blue(), 200);
+  EXPECT_EQ(shot.pixelColor(c0.x() + 6, c0.y() + 30), QColor(0, 0, 0));
+  EXPECT_EQ(shot.pixelColor(c0.x() + 50, c0.y() + 8), QColor(0, 0, 0));
+  // 32 x 32 folder icon at (x + 41, y + 30), without a frame.
+  EXPECT_EQ(shot.pixelColor(c1.x() + 41, c1.y() + 30), QColor(220, 180, 60));
+  EXPECT_EQ(shot.pixelColor(c1.x() + 72, c1.y() + 61), QColor(220, 180, 60));
+  EXPECT_EQ(shot.pixelColor(c1.x() + 40, c1.y() + 40), QColor(168, 168, 168));
+  EXPECT_EQ(shot.pixelColor(c1.x() + 73, c1.y() + 40), QColor(168, 168, 168));
+}
+
+TEST_F(FolderViewTest, CaptionFontIsAboutThirteenPixelsALine) {
+  const int h = QFontMetrics(View()->CaptionFont()).height();
+  EXPECT_GE(h, 12);
+  EXPECT_LE(h, 14);
+}
+
+TEST_F(FolderViewTest, ClickSelectsTheEntryInTheTreeOnlyWhileTheTreeIsShown) {
+  CLeftView* tree = Frame()->GetLeftView();
+  ASSERT_TRUE(tree);
+  List({m_dir.Write("a.txt", "a"), m_dir.Write("b.txt", "b")});
+  auto* itemA = new QTreeWidgetItem(tree, QStringList{"a.txt"});
+  auto* itemB = new QTreeWidgetItem(tree, QStringList{"b.txt"});
+  (*g_folderItems)[0]->hItem = itemA;
+  (*g_folderItems)[1]->hItem = itemB;
+  Show();
+  QTreeWidgetItem* before = tree->currentItem();
+
+  Frame()->ToggleExplorer();
+  ASSERT_FALSE(Frame()->m_wndSplitter->IsLeftShown());
+  MoveTo(CellCentre(1));
+  ASSERT_EQ(View()->m_nHot, 1);
+  Click(CellCentre(1));
+  EXPECT_EQ(tree->currentItem(), before);
+
+  Frame()->ToggleExplorer();
+  test::ProcessEvents();
+  MoveTo(CellCentre(1));
+  ASSERT_EQ(View()->m_nHot, 1);
+  Click(CellCentre(1));
+  EXPECT_EQ(tree->currentItem(), itemB);
+}
+
+TEST_F(FolderViewTest, OpenCommandIsEnabledOnlyOverAViewableEntry) {
+  List({m_dir.Write("a.txt", "a"), m_dir.Write("b.xyz", "b")});
+  Show();
+  CFolderView* v = View();
+  EXPECT_TRUE(v->HandlesCommand(ID_TREE_OPEN));
+  EXPECT_TRUE(v->HandlesCommand(ID_TREE_SHELL_OPEN));
+  CCmdUI ui;
+  ui.nID = ID_TREE_OPEN;
+  ASSERT_TRUE(v->OnUpdateCommand(ui));
+  EXPECT_FALSE(ui.bEnabled);  // nothing hot
+  MoveTo(CellCentre(0));
+  ui.bEnabled = true;
+  v->OnUpdateCommand(ui);
+  EXPECT_TRUE(ui.bEnabled);
+  MoveTo(CellCentre(1));
+  v->OnUpdateCommand(ui);
+  EXPECT_FALSE(ui.bEnabled);  // not a type the program shows
+}
+
+TEST_F(FolderViewTest, WheelMovesFiftyNinePixelsPlusTheStandardStep) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 200; ++i) paths.push_back(m_dir.Write("t" + std::to_string(i) + ".txt", "x"));
+  List(paths);
+  Show();
+  QScrollBar* bar = View()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 500);
+  Wheel(120);  // up at the top stays at the top
+  EXPECT_EQ(bar->value(), 0);
+  Wheel(-120);
+  EXPECT_EQ(bar->value(), 59 + QApplication::wheelScrollLines() * 10);
+  Wheel(120);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(FolderViewTest, VanishedFilesAndAClearedListNeverBreakAPaint) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 60; ++i) paths.push_back(m_dir.Write("p" + std::to_string(i) + ".png", Png(30, 20, Qt::blue)));
+  List(paths);
+  Show();
+  for (const std::string& p : paths) ::unlink(p.c_str());
+  CFolderView* v = View();
+  v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
+  v->PaintGrid();
+  EXPECT_TRUE(v->m_items.back()->HasThumbnail());
+  EXPECT_TRUE(v->m_items.back()->m_pThumb->IsEmpty());
+  MoveTo(CellCentre(59));
+  EXPECT_EQ(v->m_nHot, 59);
+  EXPECT_EQ(Frame()->GetStatusText(0), "p59.png ");
+
+  // The tree lets go of the list: the cells are no longer drawn, hit or opened.
+  g_folderItems->clear();
+  v->verticalScrollBar()->setValue(0);
+  v->PaintGrid();
+  MoveTo(CellCentre(1));
+  EXPECT_EQ(v->m_nHot, -1);
+  Click(CellCentre(1));
+  CCmdUI ui;
+  ui.nID = ID_TREE_OPEN;
+  v->OnUpdateCommand(ui);
+  EXPECT_FALSE(ui.bEnabled);
+}
+
+TEST_F(FolderViewTest, OddNamesAreShown) {
+  List({m_dir.Write("quote \" and\nnewline.txt", "x"), m_dir.Write(std::string("bad \xff\xfe name.png"), Png(40, 30, Qt::red))});
+  Show();
+  CThumbnailItem& bad = *View()->m_items[1];
+  EXPECT_EQ(bad.m_strInfo, "40x30x24b");
+  MoveTo(CellCentre(0));
+  EXPECT_EQ(View()->m_nHot, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The samples folder as a grid with one hot cell, saved for a look.
+TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
+  const std::string samples = std::string(QUORVIN_SOURCE_DIR) + "/samples";
+  QDir dir(QString::fromStdString(samples));
+  if (!dir.exists()) GTEST_SKIP() << "run scripts/make-samples.sh first";
+  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name);
+  g_folderItems->clear();
+  for (const QFileInfo& fi : entries) {
+    auto item = std::make_unique<FolderItem>();
+    item->szPath = QFile::encodeName(fi.absoluteFilePath()).toStdString();
+    item->szName = QFile::encodeName(fi.fileName()).toStdString();
+    item->hIcon = QApplication::style()->standardIcon(fi.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    g_folderItems->push_back(std::move(item));
+  }
+  View()->ShowFolder(samples);
+  test::ProcessEvents();
+  int landscape = -1;
+  for (size_t i = 0; i < g_folderItems->size(); ++i)
+    if ((*g_folderItems)[i]->szName == "landscape.jpg") landscape = static_cast<int>(i);
+  ASSERT_GE(landscape, 0);
+  MoveTo(CellCentre(landscape));
+  ASSERT_EQ(View()->m_nHot, landscape);
+  EXPECT_EQ(View()->m_items[static_cast<size_t>(landscape)]->m_strInfo, "640x480x24b");
+  const QImage shot = Frame()->grab().toImage();
+  const QString out = QDir::tempPath() + "/quorvin-thumbs-samples.png";
+  EXPECT_TRUE(shot.save(out));
+  std::printf("screenshot: %s\n", out.toLocal8Bit().constData());
+}
+
+}  // namespace
