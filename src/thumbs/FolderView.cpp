@@ -246,9 +246,11 @@ const FolderItem* CFolderView::HotItem() const {
 }
 
 void CFolderView::mouseReleaseEvent(QMouseEvent* e) {
+  // Opening an entry or a command of its menu may replace this view.
+  QPointer<CFolderView> self(this);
   if (e->button() == Qt::LeftButton) OnOpen();
   else if (e->button() == Qt::RightButton) ShowHotContextMenu(e->globalPosition().toPoint());
-  QAbstractScrollArea::mouseReleaseEvent(e);
+  if (self) QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
 void CFolderView::contextMenuEvent(QContextMenuEvent* e) {
@@ -272,12 +274,7 @@ void CFolderView::ShowHotContextMenu(QPoint globalPos) {
   const FolderItem* item = HotItem();
   CMainFrame* frame = AfxGetMainFrame();
   CLeftView* tree = frame ? frame->GetLeftView() : nullptr;
-  if (!item || !item->hItem || !tree) return;
-  // The tree shows the menu of the item under its own pointer position.
-  const QRect r = tree->visualItemRect(item->hItem);
-  if (r.isEmpty()) return;
-  QContextMenuEvent request(QContextMenuEvent::Mouse, r.center(), globalPos);
-  QApplication::sendEvent(tree->viewport(), &request);
+  if (item && item->hItem && tree) tree->ShowContextMenu(item->hItem, globalPos);
 }
 
 void CFolderView::wheelEvent(QWheelEvent* e) {

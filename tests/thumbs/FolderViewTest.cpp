@@ -331,29 +331,54 @@ TEST_F(FolderViewTest, CaptionFontIsAboutThirteenPixelsALine) {
 }
 
 TEST_F(FolderViewTest, ClickSelectsTheEntryInTheTreeOnlyWhileTheTreeIsShown) {
+  m_dir.MakeDir("inner");
+  m_dir.Write("inner/a.txt", "a");
+  m_dir.Write("b.txt", "b");
+  // The tree lists the folder and hands it to the view, as when the user picks it.
+  ASSERT_TRUE(Frame()->ShowPathInTree(m_dir.Path()));
+  test::ProcessEvents(20);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  ASSERT_EQ(View()->m_strFolder, m_dir.Path());
+  ASSERT_EQ(View()->m_items.size(), 2u);
   CLeftView* tree = Frame()->GetLeftView();
-  ASSERT_TRUE(tree);
-  List({m_dir.Write("a.txt", "a"), m_dir.Write("b.txt", "b")});
-  auto* itemA = new QTreeWidgetItem(tree, QStringList{"a.txt"});
-  auto* itemB = new QTreeWidgetItem(tree, QStringList{"b.txt"});
-  (*g_folderItems)[0]->hItem = itemA;
-  (*g_folderItems)[1]->hItem = itemB;
-  Show();
   QTreeWidgetItem* before = tree->currentItem();
 
   Frame()->ToggleExplorer();
   ASSERT_FALSE(Frame()->m_wndSplitter->IsLeftShown());
-  MoveTo(CellCentre(1));
-  ASSERT_EQ(View()->m_nHot, 1);
-  Click(CellCentre(1));
+  MoveTo(CellCentre(0));
+  ASSERT_EQ(View()->m_nHot, 0);
+  Click(CellCentre(0));
+  test::ProcessEvents();
   EXPECT_EQ(tree->currentItem(), before);
+  EXPECT_EQ(View()->m_strFolder, m_dir.Path());
 
   Frame()->ToggleExplorer();
   test::ProcessEvents();
-  MoveTo(CellCentre(1));
-  ASSERT_EQ(View()->m_nHot, 1);
-  Click(CellCentre(1));
-  EXPECT_EQ(tree->currentItem(), itemB);
+  QTreeWidgetItem* inner = (*g_folderItems)[0]->hItem;
+  MoveTo(CellCentre(0));
+  Click(CellCentre(0));
+  test::ProcessEvents(20);
+  EXPECT_EQ(tree->currentItem(), inner);
+  ASSERT_TRUE(View());
+  EXPECT_EQ(View()->m_strFolder, m_dir.File("inner"));  // the folder opened as a new grid
+}
+
+TEST_F(FolderViewTest, RightClickShowsTheTreesMenuForTheHotEntry) {
+  m_dir.Write("b.txt", "b");
+  ASSERT_TRUE(Frame()->ShowPathInTree(m_dir.Path()));
+  test::ProcessEvents(20);
+  ASSERT_EQ(View()->m_items.size(), 1u);
+  bool shown = false;
+  QTimer::singleShot(200, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shown = true;
+      popup->close();
+    }
+  });
+  MoveTo(CellCentre(0));
+  Click(CellCentre(0), Qt::RightButton);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Frame()->GetLeftView()->m_hContextItem, (*g_folderItems)[0]->hItem);
 }
 
 TEST_F(FolderViewTest, OpenCommandIsEnabledOnlyOverAViewableEntry) {
