@@ -1,7 +1,12 @@
 #pragma once
 // The zoom box on the zoom bar: an editable combo box holding the zoom text ("150%", "X%").
+// It keeps no zoom value itself; every change has the frame redisplay the right view,
+// which reads the text back. Drawn flat, with a lit frame under the pointer.
 
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
+#include <QTimer>
 #include <string>
 
 class CQuorvinCombo : public QComboBox {
@@ -14,6 +19,44 @@ public:
   void FillList(const std::string& list);
   std::string Text() const;
 
+  // The key handling that runs before normal dispatch; true when the key was used up.
+  bool PreTranslateKey(int key);
+  // The frame look the box shows now: 1 flat, 2 hot (lit), 3 pressed.
+  int FrameKind() const;
+  bool IsTracking() const { return m_timer.isActive(); }
+
   std::string m_strSaved;
   std::string m_strList;
+  QFont m_pFont;
+  int m_cxButton = 0;
+  bool m_bLButtonDown = false;
+  bool m_bPainted = false;
+  bool m_bHasFocus = false;
+  bool m_bFlat = true;
+  QColor m_crHilite;
+  QColor m_crShadow;
+  QColor m_crFace;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void hidePopup() override;
+
+private:
+  void ReadColours();
+  void RedrawView();
+  void OnSelChange(int index);
+  void StartTracking();
+  void OnTimer();
+  bool CursorInside() const;
+  void DrawCombo(QPainter& p, int kind, const QColor& topLeft, const QColor& bottomRight);
+
+  QTimer m_timer;
 };

@@ -1,0 +1,142 @@
+#include "frame/BarImages.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <QWidgetAction>
+#include <map>
+
+#include "frame/OwnerDrawMenu.h"
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const char* path : {":/images/quorvin-16.png", ":/images/quorvin-32.png", ":/images/quorvin-48.png", APP_ICON_PATH})
+    icon.addFile(QString::fromLatin1(path));
+  return icon;
+}
+
+QString BitmapResourcePath(int nBitmap) {
+  static const std::map<int, const char*> names = {
+      {181, "menu-nav"},     {183, "menu-file"},    {185, "menu-marks"},   {201, "menu-file-emboss"},
+      {202, "menu-nav-emboss"}, {225, "menu-rotate"}, {188, "bar-file-hot"}, {193, "bar-file"},
+      {191, "bar-zoom-hot"}, {192, "bar-zoom"},     {212, "bar-nav-hot"},  {213, "bar-nav"},
+      {224, "bar-rotate"},
+  };
+  const auto it = names.find(nBitmap);
+  if (it == names.end()) return {};
+  return QString(":/images/%1.png").arg(QLatin1String(it->second));
+}
+
+QImage LoadBitmapStrip(int nBitmap) {
+  const QString path = BitmapResourcePath(nBitmap);
+  if (path.isEmpty()) return {};
+  QImage image(path);
+  if (image.isNull()) return {};
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb BottomLeftKey(const QImage& strip) {
+  if (strip.isNull()) return 0;
+  return strip.pixel(0, strip.height() - 1) | 0xFF000000u;
+}
+
+QImage CutMaskedImage(const QImage& strip, int index, int cx, QRgb key) {
+  if (strip.isNull() || cx <= 0 || index < 0 || (index + 1) * cx > strip.width()) return {};
+  QImage image = strip.copy(index * cx, 0, cx, strip.height()).convertToFormat(QImage::Format_ARGB32);
+  key |= 0xFF000000u;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+  }
+  return image;
+}
+
+QImage ToEmbossSource(const QImage& icon) {
+  QImage out(icon.size(), QImage::Format_RGB32);
+  const QImage src = icon.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < src.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < src.width(); ++x) {
+      const bool dark = qAlpha(in[x]) >= 128 && qGray(in[x]) < 100;
+      o[x] = dark ? 0xFF000000u : 0xFFFFFFFFu;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Combines src into dest at pos, pixel by pixel, on the 24 colour bits.
+template <typename Op>
+void RasterOp(QImage& dest, QPoint pos, const QImage& src, Op op) {
+  for (int y = 0; y < src.height(); ++y) {
+    const int dy = pos.y() + y;
+    if (dy < 0 || dy >= dest.height()) continue;
+    const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+    auto* d = reinterpret_cast<QRgb*>(dest.scanLine(dy));
+    for (int x = 0; x < src.width(); ++x) {
+      const int dx = pos.x() + x;
+      if (dx < 0 || dx >= dest.width()) continue;
+      d[dx] = 0xFF000000u | (op(s[x] & 0xFFFFFFu, d[dx] & 0xFFFFFFu) & 0xFFFFFFu);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawEmbossed(QImage& dest, QPoint pos, const QImage& icon) {
+  if (icon.isNull() || dest.isNull()) return;
+  if (dest.format() != QImage::Format_RGB32 && dest.format() != QImage::Format_ARGB32)
+    dest = dest.convertToFormat(QImage::Format_RGB32);
+  QImage onWhite(icon.size(), QImage::Format_RGB32);
+  onWhite.fill(Qt::white);
+  {
+    QPainter p(&onWhite);
+    p.drawImage(0, 0, icon);
+  }
+  RasterOp(dest, pos + QPoint(1, 1), onWhite, [](QRgb s, QRgb d) { return ~s | d; });
+  RasterOp(dest, pos, onWhite, [](QRgb s, QRgb d) { return s & d; });
+  RasterOp(dest, pos, onWhite, [](QRgb s, QRgb d) { return (0x7F7F7Fu & ~s) | d; });
+}
+
+QImage EmbossedImage(const QImage& icon, QColor background) {
+  QImage canvas(icon.size(), QImage::Format_RGB32);
+  const QRgb bg = background.rgb() | 0xFF000000u;
+  canvas.fill(bg);
+  DrawEmbossed(canvas, QPoint(0, 0), ToEmbossSource(icon));
+  QImage out = canvas.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      if (line[x] == bg) line[x] = 0;
+  }
+  return out;
+}
+
+void SetToolBarImages(QToolBar* bar, int bitmapId, bool bHot) {
+  if (!bar) return;
+  const QImage strip = LoadBitmapStrip(bitmapId);
+  if (strip.isNull()) return;
+  const QRgb key = BottomLeftKey(strip);
+  const QColor face = bar->palette().color(QPalette::Button);
+  // Images go to the buttons in order; the zoom box stands in the place of a button.
+  int index = 0;
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator()) continue;
+    const int i = index++;
+    if (qobject_cast<QWidgetAction*>(a) || i >= strip.width() / BAR_IMAGE_CX) continue;
+    const QImage image = CutMaskedImage(strip, i, BAR_IMAGE_CX, key);
+    a->setProperty(bHot ? "barImageHot" : "barImage", image);
+    if (!bHot) a->setProperty("barImageDisabled", EmbossedImage(image, face));
+    QIcon icon;
+    for (auto [name, mode] : {std::pair{"barImage", QIcon::Normal}, std::pair{"barImageHot", QIcon::Active},
+                              std::pair{"barImageDisabled", QIcon::Disabled}}) {
+      const QImage img = a->property(name).value<QImage>();
+      if (!img.isNull()) icon.addPixmap(QPixmap::fromImage(img), mode);
+    }
+    a->setIcon(icon);
+  }
+}

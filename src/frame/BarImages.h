@@ -1,0 +1,41 @@
+#pragma once
+// The program's own bitmaps: image strips for the menus and the tool bars, the key colour
+// that makes their background transparent, the embossed look of disabled icons, and the
+// application icon.
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+// Tool-bar image size.
+inline constexpr int BAR_IMAGE_CX = 22;
+inline constexpr int BAR_IMAGE_CY = 20;
+// The menu strips' transparent colour.
+inline constexpr QRgb MENU_KEY_COLOUR = 0xFFFF00FF;
+
+// The application icon in its sizes (":/images/quorvin.png" is the largest, 256 x 256).
+inline constexpr const char* APP_ICON_PATH = ":/images/quorvin.png";
+QIcon ApplicationIcon();
+
+// Resource path of a numbered bitmap; empty when the number is not one of ours.
+QString BitmapResourcePath(int nBitmap);
+// The bitmap as 24-bit colour; a null image when it is missing.
+QImage LoadBitmapStrip(int nBitmap);
+// The key colour of a tool-bar strip: its bottom-left pixel.
+QRgb BottomLeftKey(const QImage& strip);
+// Image `index` of width cx cut from a strip, with every pixel of the key colour made
+// transparent. A null image when the strip has no such image.
+QImage CutMaskedImage(const QImage& strip, int index, int cx, QRgb key);
+
+// The icon reduced to black on white (dark pixels black, light and transparent ones
+// white): what the embossed look is made from.
+QImage ToEmbossSource(const QImage& icon);
+// Draws the embossed (disabled) look of an icon onto dest at pos (device pixels): the
+// icon on white, copied one pixel right and down with "inverted source OR destination",
+// then in place with AND, then grey 0x7F7F7F where the icon is dark ORed in place.
+void DrawEmbossed(QImage& dest, QPoint pos, const QImage& icon);
+// The embossed look of an icon on its own, over the given background, whose pixels stay
+// transparent.
+QImage EmbossedImage(const QImage& icon, QColor background);
