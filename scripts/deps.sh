@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libmpv-dev libgif-dev libjpeg62-turbo-dev libasound2-dev libglib2.0-dev
   libgtest-dev libgmock-dev
-  xvfb xauth fonts-noto-cjk imagemagick sox ffmpeg
+  xvfb xauth fonts-noto-cjk adwaita-icon-theme imagemagick sox ffmpeg
 )
 if [ "${QUORVIN_BENCH:-0}" = 1 ]; then PACKAGES+=(libvips-tools clang libclang-rt-14-dev); fi
 

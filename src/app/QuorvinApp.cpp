@@ -1,6 +1,8 @@
 #include "app/QuorvinApp.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -99,6 +101,23 @@ CQuorvinApp::CQuorvinApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("quorvin");
   setOrganizationName("Quorvin");
   setQuitOnLastWindowClosed(true);
+  // Outside a desktop session (a bare X server, offscreen) no icon theme and no search
+  // path is set; look where the desktop keeps its themes and take its standard one, so
+  // files and folders get their usual icons.
+  QStringList paths = QIcon::themeSearchPaths();
+  QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':', Qt::SkipEmptyParts);
+  dataDirs.prepend(qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share"));
+  for (const QString& dir : dataDirs)
+    if (!paths.contains(dir + "/icons")) paths << dir + "/icons";
+  QIcon::setThemeSearchPaths(paths);
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+    for (const char* theme : {"Adwaita", "breeze", "gnome"})
+      for (const QString& dir : dataDirs)
+        if (QFile::exists(dir + "/icons/" + theme + "/index.theme")) {
+          QIcon::setThemeName(theme);
+          goto themeChosen;
+        }
+themeChosen:;
 }
 
 CQuorvinApp::~CQuorvinApp() {
