@@ -69,11 +69,12 @@ ImageLayout ComputeImageLayout(QSize image, QSize client, const std::string& zoo
   if (zoomText == FIT_TEXT) {
     Fit(image, client, out);
   } else {
-    const float f = float(ParseZoomNumber(zoomText)) * 0.01f;
+    // In double precision, so that "10%" of 640 pixels is 64 and not 63.
+    const double f = ParseZoomNumber(zoomText) * 0.01;
     out.dScale = f;
-    if (f == -1.0f) {
+    if (f == -1.0) {
       Fit(image, client, out);
-    } else if (f == 0.0f) {
+    } else if (f == 0.0) {
       out.sizeDisplay = image;
       out.dScale = 1.0;
     } else {

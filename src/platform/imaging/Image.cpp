@@ -17,6 +17,7 @@
 #include "platform/imaging/GifEncoder.h"
 #include "platform/imaging/ImageHeader.h"
 #include "platform/imaging/JpegCodec.h"
+#include "platform/imaging/TgaCodec.h"
 
 namespace Imaging {
 namespace {
@@ -57,6 +58,7 @@ QImage DecodeBytes(const unsigned char* data, size_t size, const ImageHeader& h)
     QImage img = DecodeJpeg(data, size);
     if (!img.isNull()) return img;
   }
+  if (h.kind == FileFormat::Tga) return ForDisplay(DecodeTga(data, size));
   static std::once_flag once;
   std::call_once(once, [] { QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB); });
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -200,7 +200,8 @@ ImageHeader ParseImageHeader(const unsigned char* data, size_t size) {
   }
   if (b.Starts("BM", 2)) return ParseBmp(b);
   if (b.Starts("II*\0", 4) || b.Starts("MM\0*", 4)) return ParseTiff(b);
-  if (b.Starts("\0\0\1\0", 4) || b.Starts("\0\0\2\0", 4)) {
+  // An icon or cursor has at least one image; a TGA without a colour map starts the same way with 0.
+  if ((b.Starts("\0\0\1\0", 4) || b.Starts("\0\0\2\0", 4)) && b.LE16(4) > 0) {
     ImageHeader h{FileFormat::Ico};
     h.format = PixelFormat::ARGB32;
     return h;
