@@ -19,10 +19,10 @@
 #include "app/QuorvinApp.h"
 #include "frame/ExplorerSplitter.h"
 #include "frame/MainFrame.h"
+#include "frame/ProgressBar.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
-#include "thumbs/BuildProgress.h"
 #include "thumbs/ThumbnailGrid.h"
 #include "tree/LeftView.h"
 
@@ -94,18 +94,30 @@ void CFolderView::ShowFolder(const std::string& path) {
   QPointer<CFolderView> self(this);
   {
     const int n = g_folderItems ? static_cast<int>(g_folderItems->size()) : 0;
-    CBuildProgress progress("Progress", 40, n);
+    CProgressBar progress("Progress", 40, n, false, 0);
     const int e = FirstScreenCount(viewport()->size());
     m_items.reserve(static_cast<size_t>(n));
     bool bPump = true;
+    std::string shownText;
+    long long shownFilled = -1;
     for (int i = 0; i < n; ++i) {
       // The list may only change under a build that has been replaced by a newer one.
       if (!g_folderItems || static_cast<int>(g_folderItems->size()) != n) break;
       auto item = std::make_unique<CThumbnailItem>(this, (*g_folderItems)[static_cast<size_t>(i)].get(), m_pColours.get());
       if (i < e) item->MakeThumbnail();
       m_items.push_back(std::move(item));
-      progress.SetText(ProgressText(i, n));
-      progress.StepIt();
+      // The text changes a hundred times at most; redrawing the pane for an equal text is waste.
+      std::string text = ProgressText(i, n);
+      if (text != shownText) {
+        progress.m_strMessage = shownText = std::move(text);
+        progress.Resize();
+      }
+      // The bar is moved when its filled part grows by a pixel; each move repaints it at once.
+      const long long filled = static_cast<long long>(i + 1) * std::max(1, progress.width()) / n;
+      if (filled != shownFilled) {
+        progress.SetPos(i + 1);
+        shownFilled = filled;
+      }
       if (bPump) {
         bPump = PumpPendingMessages();
         if (!self) break;
