@@ -4,8 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/FileTypes.h"
 #include "app/FolderItems.h"
@@ -13,8 +18,8 @@
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
-#include "frame/ViewBase.h"
 #include "platform/codepage/CodePage.h"
+#include "text/TextCodePage.h"
 
 CQuorvinDoc::CQuorvinDoc() = default;
 CQuorvinDoc::~CQuorvinDoc() = default;
@@ -26,17 +31,45 @@ bool CQuorvinDoc::OnNewDocument() {
 
 void CQuorvinDoc::ClearLines() {
   m_arrLines.clear();
+  m_arrLines.shrink_to_fit();
   m_nLineCount = 0;
+  m_buffer.reset();
 }
 
-static bool IsLineEnd(unsigned char c) { return c == 13 || c == 10 || c == 0 || c == 16; }
+// ---------------------------------------------------------------- splitting
+
+namespace {
+
+inline bool IsLineEnd(unsigned char c) { return c == 13 || c == 10 || c == 0 || c == 16; }
+
+// The first line-end byte at or after pos, or n.
+size_t FindLineEnd(const char* p, size_t pos, size_t n) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), dle = _mm_set1_epi8(16), nul = _mm_setzero_si128();
+  while (pos + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, dle), _mm_cmpeq_epi8(v, nul)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    pos += 16;
+  }
+#endif
+  while (pos < n && !IsLineEnd(static_cast<unsigned char>(p[pos]))) ++pos;
+  return pos;
+}
+
+}  // namespace
 
 std::vector<std::string_view> CQuorvinDoc::SplitLines(char* p, size_t n) {
   std::vector<std::string_view> lines;
   if (n == 0) return lines;
   p[n] = 0;
   size_t start = 0;
-  for (size_t pos = 0; pos < n; ++pos) {
+  size_t pos = 0;
+  while ((pos = FindLineEnd(p, pos, n)) < n) {
+    // A line end runs over line-end bytes that differ from its first one, and never takes
+    // in the last byte unless it starts there.
     const unsigned char c = static_cast<unsigned char>(p[pos]);
     size_t run = 0;
     size_t i = pos;
@@ -46,18 +79,20 @@ std::vector<std::string_view> CQuorvinDoc::SplitLines(char* p, size_t n) {
       if (i >= n - 1) break;
       if (static_cast<unsigned char>(p[i]) == c) break;
     }
-    if (run == 0) continue;
     lines.emplace_back(p + start, pos - start);
     pos = std::min(pos + run - 1, n - 1);
     start = pos + 1;
+    ++pos;
   }
   if (start < n) lines.emplace_back(p + start, n - start);
   return lines;
 }
 
-void CQuorvinDoc::SetText(char* buffer, size_t n) {
-  m_arrLines = SplitLines(buffer, n);
+void CQuorvinDoc::SetText(std::unique_ptr<char[]> buffer, size_t n) {
+  m_arrLines = SplitLines(buffer.get(), n);
+  m_buffer = std::move(buffer);
   m_nLineCount = static_cast<int>(m_arrLines.size());
+  m_bUtf8Text = TextCodePage::IsUtf8Text(m_buffer.get(), n);
   m_nLongestLine = 0;
   size_t longest = 0;
   for (size_t i = 0; i < m_arrLines.size(); ++i)
@@ -67,37 +102,55 @@ void CQuorvinDoc::SetText(char* buffer, size_t n) {
     }
 }
 
-bool CQuorvinDoc::LoadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return false;
+// ---------------------------------------------------------------- loading
+
+std::unique_ptr<char[]> CQuorvinDoc::AllocateText(size_t n) {
+  return std::unique_ptr<char[]>(new (std::nothrow) char[n + 1]);
+}
+
+CQuorvinDoc::LoadResult CQuorvinDoc::ReadText(int fd, size_t n) {
+  if (n == 0) return LoadResult::Ok;
+  std::unique_ptr<char[]> buffer = AllocateText(n);
+  if (!buffer) {
+    errno = ENOMEM;
+    return LoadResult::OutOfMemory;
   }
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, buffer.get() + got, n - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return LoadResult::ReadFailed;
+    if (r == 0) break;  // the file shrank meanwhile: keep what it still holds
+    got += static_cast<size_t>(r);
+  }
+  try {
+    SetText(std::move(buffer), got);
+  } catch (const std::bad_alloc&) {
+    ClearLines();
+    errno = ENOMEM;
+    return LoadResult::OutOfMemory;
+  }
+  return LoadResult::Ok;
+}
+
+CQuorvinDoc::LoadResult CQuorvinDoc::Serialize(int fd, const std::string& path) {
   ClearLines();
-  if (m_strMediaPath.empty() && st.st_size > 0) {
-    const size_t n = static_cast<size_t>(st.st_size);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[n + 1]);
-    if (!buffer) {
-      ::close(fd);
-      return false;
-    }
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::read(fd, buffer.get() + got, n - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
-    }
-    m_buffer = std::move(buffer);
-    SetText(m_buffer.get(), got);
+  if (m_strMediaPath.empty()) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return LoadResult::ReadFailed;
+    const LoadResult r = ReadText(fd, static_cast<size_t>(st.st_size));
+    if (r != LoadResult::Ok) return r;
   }
-  ::close(fd);
-  return true;
+  m_bNewContent = true;
+  m_strPathName = path;
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) app->AddToRecentFileList(path);
+  m_strShownPath = path;
+  if (CMainFrame* frame = AfxGetMainFrame()) frame->ShowPathInTree(path);
+  return LoadResult::Ok;
 }
 
 bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
+  // A file named on the command line arrives later, as a selection in the tree.
   if (!g_strCmdLineFile.empty()) return true;
   if (path.empty()) return true;
 
@@ -121,33 +174,55 @@ bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
   CMainFrame* frame = AfxGetMainFrame();
   if (frame) frame->SwitchView(viewKind);
   ClearLines();
-  m_buffer.reset();
   if (frame) frame->AdmitInFilter(path);
   m_strPathName = path;
   m_strShownPath = path;
 
-  struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  bool ok = exists && ::access(path.c_str(), R_OK) == 0 && !S_ISDIR(st.st_mode);
-  if (ok && st.st_size > 0) {
-    ok = LoadFile(path);
-    if (ok) {
-      m_bNewContent = true;
-      if (CQuorvinApp* app = AfxGetQuorvinApp()) app->AddToRecentFileList(path);
-      m_strShownPath = path;
-      if (frame) frame->ShowPathInTree(path);
-      // The view was put in place before the lines arrived: let it paint them.
-      if (frame && frame->GetRightView()) frame->GetRightView()->Widget()->update();
-    }
-  }
-  m_strTitle = GetFileNameOfPath(path);
-  if (!ok) {
-    const QString name = CodePage::PathToQString(path);
-    const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
-    AfxMessageBox(ja ? QString("ドキュメントを開くことに失敗しました。\n%1").arg(name)
-                     : QString("Failed to open document.\n%1").arg(name),
-                  QMessageBox::Warning);
+  // Non-blocking, so that a pipe or device given a text name cannot hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    ReportLoadFailure(LoadResult::OpenFailed, errno, path);
     return false;
   }
+  struct stat st {};
+  LoadResult result = LoadResult::Ok;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    result = LoadResult::OpenFailed;
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = LoadResult::OpenFailed;
+    error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  } else if (st.st_size != 0) {
+    result = Serialize(fd, path);
+    error = errno;
+  }
+  ::close(fd);
+  if (result != LoadResult::Ok) {
+    ReportLoadFailure(result, error, path);
+    return false;
+  }
+  m_strTitle = GetFileNameOfPath(path);
   return true;
+}
+
+void CQuorvinDoc::ReportLoadFailure(LoadResult result, int error, const std::string& path) const {
+  const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
+  const QString name = CodePage::PathToQString(path);
+  QString text;
+  if (result == LoadResult::OutOfMemory || error == ENOMEM) {
+    text = ja ? QString("メモリが不足しているため、%1 を開けません。") : QString("There is not enough memory to open %1.");
+  } else if (error == ENOENT || error == ENOTDIR) {
+    text = ja ? QString("%1 が見つかりません。") : QString("%1 was not found.");
+  } else if (error == EACCES || error == EPERM || error == EISDIR) {
+    text = ja ? QString("%1 へのアクセスが拒否されました。") : QString("Access to %1 was denied.");
+  } else if (error == EMFILE || error == ENFILE) {
+    text = ja ? QString("開いているファイルが多すぎるため、%1 を開けませんでした。")
+              : QString("%1 could not be opened because there are too many open files.");
+  } else if (result == LoadResult::ReadFailed) {
+    text = ja ? QString("%1 の読み込み中にエラーが発生しました。") : QString("An unexpected error occurred while reading %1.");
+  } else {
+    text = ja ? QString("ドキュメントを開くことに失敗しました。\n%1") : QString("Failed to open document.\n%1");
+  }
+  AfxMessageBox(text.arg(name), QMessageBox::Warning);
 }

@@ -1,8 +1,497 @@
 #include "text/QuorvinView.h"
 
-CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent) : QAbstractScrollArea(parent), CQuorvinViewBase(pDoc) {}
-CQuorvinView::~CQuorvinView() = default;
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
-void CQuorvinView::OnInitialUpdate() {}
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "platform/codepage/CodePage.h"
+#include "resources/CommandIds.h"
+#include "text/QuorvinDoc.h"
+#include "text/TextCodePage.h"
 
-void CQuorvinView::ContributeState(QJsonObject& state) const {}
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(RGB_R(c), RGB_G(c), RGB_B(c)); }
+
+TextKey KeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Shift: return TextKey::Shift;
+    case Qt::Key_Control: return TextKey::Ctrl;
+    case Qt::Key_Left: return TextKey::Left;
+    case Qt::Key_Right: return TextKey::Right;
+    case Qt::Key_Up: return TextKey::Up;
+    case Qt::Key_Down: return TextKey::Down;
+    case Qt::Key_PageUp: return TextKey::PageUp;
+    case Qt::Key_PageDown: return TextKey::PageDown;
+    case Qt::Key_Home: return TextKey::Home;
+    case Qt::Key_End: return TextKey::End;
+    default: return TextKey::Other;
+  }
+}
+
+// The status panes of the row and column texts: shown normally, or blank and disabled.
+void StylePanes(CMainFrame* frame, bool bNormal) {
+  for (int pane = 1; pane <= 2; ++pane) {
+    auto* label = qobject_cast<QFrame*>(frame->StatusPane(pane));
+    if (!label) continue;
+    label->setEnabled(bNormal);
+    label->setFrameShape(bNormal ? QFrame::Panel : QFrame::NoFrame);
+    if (bNormal) label->setFrameShadow(QFrame::Sunken);
+  }
+}
+
+}  // namespace
+
+CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
+    : QAbstractScrollArea(parent), CQuorvinViewBase(pDoc), m_model(m_layout) {
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { OnScrollAction(true, a); });
+  connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { OnScrollAction(false, a); });
+  const int flash = QApplication::cursorFlashTime();
+  m_caretTimer.setInterval(flash > 0 ? flash / 2 : 500);
+  connect(&m_caretTimer, &QTimer::timeout, this, [this] {
+    m_bCaretOn = !m_bCaretOn;
+    viewport()->update(CaretRect());
+  });
+  ResetView();
+}
+
+CQuorvinView::~CQuorvinView() {
+  // The panes are shared with the other views: leave them as they normally look.
+  if (CMainFrame* frame = AfxGetMainFrame()) StylePanes(frame, true);
+}
+
+void CQuorvinView::OnInitialUpdate() { viewport()->update(); }
+
+// ---------------------------------------------------------------- font and reset
+
+QFont CQuorvinView::MakeViewFont(const QFont& base, const std::string& face, int pixelSize, int weight, bool italic,
+                                 bool underline, bool strikeOut) {
+  QFont font(base);
+  font.setFamily(CodePage::ToQString(face));
+  font.setPixelSize(std::max(pixelSize, 1));
+  font.setWeight(static_cast<QFont::Weight>(weight <= 0 ? 400 : std::min(weight, 1000)));
+  font.setItalic(italic);
+  font.setUnderline(underline);
+  font.setStrikeOut(strikeOut);
+  // Text is laid out glyph after glyph, as the measuring assumes.
+  font.setKerning(false);
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
+void CQuorvinView::CreateViewFont() {
+  // A fixed-pitch base supplies what the settings leave open, such as the fallback family.
+  QFont base(QStringLiteral("ＭＳ ゴシック"), 12);
+  base.setStyleHint(QFont::TypeWriter);
+  const CQuorvinApp* app = AfxGetQuorvinApp();
+  if (!app) {
+    m_pFont = std::make_unique<QFont>(MakeViewFont(base, "MS Sans Serif", 16, 400, false, false, false));
+    return;
+  }
+  m_pFont = std::make_unique<QFont>(MakeViewFont(base, app->m_strFontName, app->m_nFontSize, app->m_nFontWeight,
+                                                 app->m_bFontItalic != 0, app->m_bFontUnderline != 0,
+                                                 app->m_bFontStrikeOut != 0));
+  m_nFontCharSet = app->m_nFontCharSet;
+}
+
+void CQuorvinView::ResetView() {
+  CreateViewFont();
+  m_bMetricsDirty = true;
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) {
+    m_nTabSize = app->m_nTab;
+    m_crText = app->m_crTextColor;
+    m_crBack = app->m_crBackColor;
+  }
+  m_model.SetLines(GetDocument() ? &GetDocument()->m_arrLines : nullptr);
+  m_model.ResetState();
+  m_layout.Clear();
+  m_bCaretCreated = false;
+}
+
+void CQuorvinView::MeasureMetrics() {
+  const int h = std::max(m_pFont->pixelSize(), 1);
+  m_model.m_nLineHeight = h;
+  // Tab stops follow the default font of a fresh surface, not the chosen one.
+  m_nAveCharWidth = std::max(QFontMetrics(viewport()->font()).averageCharWidth(), 1);
+  m_wCodePage = TextCodePage::CodePageFromCharSet(m_nFontCharSet);
+  if (GetDocument() && GetDocument()->m_bUtf8Text) m_wCodePage = CodePage::CP_UTF8;
+  m_model.m_nCodePage = m_wCodePage;
+  const int tab = m_nTabSize > 0 ? m_nTabSize * m_nAveCharWidth : 8 * m_nAveCharWidth;
+  const QFontMetrics fm(*m_pFont, viewport());
+  m_layout.Configure([fm](const QString& s) { return fm.horizontalAdvance(s); }, tab, m_wCodePage);
+  // Glyphs taller than the line pitch are fitted into their band.
+  const int ascent = fm.ascent(), descent = fm.descent();
+  m_nBaseline = ascent + descent <= h ? ascent : (h * ascent + (ascent + descent) / 2) / (ascent + descent);
+  m_bCaretCreated = true;
+}
+
+// ---------------------------------------------------------------- painting
+
+void CQuorvinView::paintEvent(QPaintEvent*) {
+  QPainter dc(viewport());
+  OnDraw(dc);
+}
+
+void CQuorvinView::OnDraw(QPainter& dc) {
+  CQuorvinDoc* doc = GetDocument();
+  const bool newContent = doc && doc->m_bNewContent;
+  if (newContent) ResetView();
+  const bool remeasure = m_bMetricsDirty;
+  if (m_bMetricsDirty) MeasureMetrics();
+
+  dc.fillRect(viewport()->rect(), ToQColor(m_crBack));
+  dc.setFont(*m_pFont);
+
+  m_model.SetClientSize(viewport()->width(), viewport()->height());
+  m_model.UpdateVerticalRange();
+  const auto [first, end] = m_model.VisibleLines();
+  for (int row = first; row < end; ++row) PaintLine(dc, row);
+
+  // A new font changes the widths too, so the range follows it.
+  if (newContent || remeasure) {
+    const int count = m_model.LineCount();
+    const int longest = doc ? doc->m_nLongestLine : 0;
+    m_model.m_nLongestWidth = count > 0 && longest < count ? m_layout.LineWidth(longest, m_model.Line(longest)) : 0;
+  }
+  m_model.UpdateHorizontalRange();
+  SyncScrollBars();
+
+  // The status bar is another window: refresh it once this paint is over.
+  if (!m_bStatusPending) {
+    m_bStatusPending = true;
+    QTimer::singleShot(0, this, [this] {
+      m_bStatusPending = false;
+      UpdateRowColStatus();
+    });
+  }
+  m_bMetricsDirty = false;
+  if (doc) doc->m_bNewContent = false;
+
+  const int* old = m_model.m_selPainted;
+  PaintSelection(dc, old[0], old[1], old[2], old[3], false);
+  PaintSelection(dc, m_model.m_nAnchorCol, m_model.m_nAnchorRow, m_model.m_nEndCol, m_model.m_nEndRow, true);
+  m_model.m_selPainted[0] = m_model.m_nAnchorCol;
+  m_model.m_selPainted[1] = m_model.m_nAnchorRow;
+  m_model.m_selPainted[2] = m_model.m_nEndCol;
+  m_model.m_selPainted[3] = m_model.m_nEndRow;
+  m_model.TakeEffects();
+
+  if (m_bCaretCreated && m_bCaretOn && hasFocus() && m_model.LineCount() > 0) {
+    dc.setCompositionMode(QPainter::CompositionMode_Difference);
+    dc.fillRect(CaretRect(), Qt::white);
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+}
+
+void CQuorvinView::DrawPiece(QPainter& dc, int row, size_t from, size_t to, COLORREF text, COLORREF back) {
+  if (row < 0 || m_model.LineCount() == 0) return;
+  const int h = m_model.m_nLineHeight;
+  const int hoff = m_model.HorizontalOffset();
+  const int y = h * (row - m_model.FirstVisibleLine());
+  const QColor textColor = ToQColor(text), backColor = ToQColor(back);
+  dc.save();
+  dc.setClipRect(QRect(0, y, viewport()->width(), h), Qt::IntersectClip);
+  dc.setPen(textColor);
+  m_layout.ForEachPiece(row, m_model.Line(row), from, to, hoff, hoff + viewport()->width(),
+                        [&](int x, int width, const QString& piece) {
+                          dc.fillRect(QRect(x - hoff, y, width, h), backColor);
+                          if (!piece.isEmpty()) dc.drawText(QPoint(x - hoff, y + m_nBaseline), piece);
+                        });
+  dc.restore();
+}
+
+void CQuorvinView::PaintLine(QPainter& dc, int row) {
+  DrawPiece(dc, row, 0, m_model.Line(row).size(), m_crText, m_crBack);
+}
+
+void CQuorvinView::PaintSelection(QPainter& dc, int c1, int r1, int c2, int r2, bool bHighlight) {
+  for (const LinePiece& piece : m_model.RangePieces(c1, r1, c2, r2))
+    DrawPiece(dc, piece.nRow, piece.nFrom, piece.nTo, bHighlight ? m_crBack : m_crText, bHighlight ? m_crText : m_crBack);
+}
+
+QRect CQuorvinView::CaretRect() const {
+  return QRect(m_model.m_ptCaret.x(), m_model.m_ptCaret.y(), 2, m_model.m_nLineHeight);
+}
+
+QRect CQuorvinView::PieceRect(const LinePiece& piece) {
+  const int x0 = m_model.TextPos(static_cast<int>(piece.nFrom), piece.nRow).x();
+  const int x1 = m_model.TextPos(static_cast<int>(piece.nTo), piece.nRow).x();
+  const int y = m_model.m_nLineHeight * (piece.nRow - m_model.FirstVisibleLine());
+  // A pixel either side for glyphs that reach past their cell.
+  return QRect(x0 - 1, y, x1 - x0 + 3, m_model.m_nLineHeight);
+}
+
+// ---------------------------------------------------------------- effects
+
+void CQuorvinView::SyncClientSize() {
+  m_model.m_nClientWidth = viewport()->width();
+  m_model.m_nClientHeight = viewport()->height();
+}
+
+void CQuorvinView::SyncScrollBars() {
+  m_bSyncingBars = true;
+  const CScrollAxis* axes[2] = {&m_model.m_vert, &m_model.m_horz};
+  QScrollBar* bars[2] = {verticalScrollBar(), horizontalScrollBar()};
+  for (int i = 0; i < 2; ++i) {
+    bars[i]->setRange(0, axes[i]->BarMaximum());
+    bars[i]->setPageStep(std::max(axes[i]->nPage, 1));
+    bars[i]->setSingleStep(1);
+    bars[i]->setValue(axes[i]->nPos);
+  }
+  m_bSyncingBars = false;
+}
+
+void CQuorvinView::ApplyEffects() {
+  CTextModel::Effects e = m_model.TakeEffects();
+  if (e.bVertBar || e.bHorzBar) SyncScrollBars();
+  if (e.bRepaintAll) {
+    viewport()->update();
+  } else {
+    for (const SelectionPaint& p : e.paints)
+      for (const LinePiece& piece : m_model.RangePieces(p.nCol1, p.nRow1, p.nCol2, p.nRow2))
+        viewport()->update(PieceRect(piece));
+  }
+  if (e.bCaretMoved) {
+    viewport()->update(m_rcCaretShown);
+    m_rcCaretShown = CaretRect();
+    viewport()->update(m_rcCaretShown);
+    m_bCaretOn = true;
+    if (hasFocus()) m_caretTimer.start();
+  }
+}
+
+void CQuorvinView::UpdateRowColStatus() {
+  CMainFrame* frame = AfxGetMainFrame();
+  if (!frame || frame->GetRightView() != this) return;
+  if (m_model.LineCount() == 0) {
+    StylePanes(frame, false);
+    frame->SetInfoPanes("", "");
+    return;
+  }
+  StylePanes(frame, true);
+  const CQuorvinApp* app = AfxGetQuorvinApp();
+  const auto [row, col] = m_model.RowColTexts(app && app->m_bJapanese);
+  frame->SetInfoPanes(row, col);
+}
+
+// ---------------------------------------------------------------- input
+
+void CQuorvinView::keyPressEvent(QKeyEvent* e) {
+  const TextKey key = KeyOf(e->key());
+  if (e->isAutoRepeat() && (key == TextKey::Shift || key == TextKey::Ctrl)) return;
+  SyncClientSize();
+  m_model.OnKeyDown(key);
+  UpdateRowColStatus();
+  ApplyEffects();
+  if (key == TextKey::Other) e->ignore();
+}
+
+void CQuorvinView::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  m_model.OnKeyUp(KeyOf(e->key()));
+  ApplyEffects();
+}
+
+void CQuorvinView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  SyncClientSize();
+  m_model.OnLButtonDown(e->position().toPoint());
+  if (m_model.LineCount() > 0) UpdateRowColStatus();
+  ApplyEffects();
+}
+
+void CQuorvinView::mouseMoveEvent(QMouseEvent* e) {
+  // Only a plain drag with the left button selects, and only inside the window.
+  const QPoint pt = e->position().toPoint();
+  if (e->buttons() != Qt::LeftButton || e->modifiers() != Qt::NoModifier || !viewport()->rect().contains(pt)) return;
+  SyncClientSize();
+  m_model.OnMouseMove(pt);
+  ApplyEffects();
+}
+
+void CQuorvinView::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton) ShowContextMenu(e->globalPosition().toPoint());
+}
+
+// The second press of a double click does not move the caret.
+void CQuorvinView::mouseDoubleClickEvent(QMouseEvent*) {}
+
+void CQuorvinView::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
+
+void CQuorvinView::wheelEvent(QWheelEvent* e) {
+  const QPoint delta = e->angleDelta();
+  // A sideways wheel, or the start or end of a touch-pad gesture, is not a notch.
+  if (delta.y() == 0 && (delta.x() != 0 || e->phase() != Qt::NoScrollPhase)) {
+    e->ignore();
+    return;
+  }
+  SyncClientSize();
+  m_model.OnMouseWheel(delta.y());
+  ApplyEffects();
+  e->accept();
+}
+
+void CQuorvinView::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  m_bCaretOn = true;
+  m_caretTimer.start();
+  viewport()->update(CaretRect());
+}
+
+void CQuorvinView::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  // The key-up of a Ctrl held while the focus leaves never arrives here.
+  m_model.m_bCtrlDown = false;
+  m_caretTimer.stop();
+  viewport()->update(CaretRect());
+}
+
+// Scrolling is the view's own arithmetic; the bars only show it.
+void CQuorvinView::scrollContentsBy(int, int) {}
+
+void CQuorvinView::OnScrollAction(bool bVertical, int action) {
+  if (m_bSyncingBars) return;
+  QScrollBar* bar = bVertical ? verticalScrollBar() : horizontalScrollBar();
+  ScrollCode code;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: return;
+  }
+  const int thumb = bar->sliderPosition();
+  SyncClientSize();
+  m_model.OnScroll(bVertical, code, thumb);
+  ApplyEffects();
+  // The bar goes on to take the slider position as its value: make it ours.
+  bar->setSliderPosition((bVertical ? m_model.m_vert : m_model.m_horz).nPos);
+}
+
+void CQuorvinView::ShowContextMenu(const QPoint& globalPos) {
+  CMainFrame* frame = AfxGetMainFrame();
+  if (!frame) return;
+  // Cut, Copy, Paste and Select All from Edit; First to Last from View's File menu.
+  const std::unique_ptr<QMenu> edit = frame->CreatePopupFromMainMenu(1, frame);
+  const std::unique_ptr<QMenu> view = frame->CreatePopupFromMainMenu(2, frame);
+  QMenu menu(frame);
+  menu.setObjectName("textContextMenu");
+  if (edit) {
+    const QList<QAction*> items = edit->actions();
+    for (int i : {2, 3, 4})
+      if (i < items.size()) menu.addAction(items[i]);
+    menu.addSeparator();
+    if (items.size() > 6) menu.addAction(items[6]);
+    menu.addSeparator();
+  }
+  if (view && view->actions().size() > 4)
+    if (QMenu* file = view->actions()[4]->menu()) {
+      const QList<QAction*> items = file->actions();
+      for (int i = 0; i < 4 && i < items.size(); ++i) menu.addAction(items[i]);
+    }
+  menu.exec(globalPos);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CQuorvinView::HandlesCommand(int nID) const { return nID == ID_EDIT_SELECT_ALL; }
+
+bool CQuorvinView::OnUpdateCommand(CCmdUI& ui) {
+  if (ui.nID != ID_EDIT_SELECT_ALL) return false;
+  ui.Enable(m_model.m_vert.nMax > 0);
+  return true;
+}
+
+void CQuorvinView::OnCommand(int nID) {
+  switch (nID) {
+    case ID_EDIT_SELECT_ALL:
+      SyncClientSize();
+      m_model.SelectAll();
+      ApplyEffects();
+      break;
+    case ID_VIEW_FONT: PickFont(); break;
+    case ID_VIEW_FORECOLOR: PickColor(false); break;
+    case ID_VIEW_BACKCOLOR: PickColor(true); break;
+    default: break;
+  }
+}
+
+void CQuorvinView::CopySelection() {
+  if (!m_model.HasSelection()) return;
+  if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(m_model.SelectedText());
+}
+
+void CQuorvinView::PickColor(bool bBack) {
+  const QColor chosen = QColorDialog::getColor(ToQColor(bBack ? m_crBack : m_crText), this);
+  if (!chosen.isValid()) return;
+  const COLORREF cr = MakeRGB(chosen.red(), chosen.green(), chosen.blue());
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (bBack) {
+    m_crBack = cr;
+    if (app) app->m_crBackColor = cr;
+  } else {
+    m_crText = cr;
+    if (app) app->m_crTextColor = cr;
+  }
+  viewport()->repaint();
+}
+
+void CQuorvinView::PickFont() {
+  const double dpi = viewport()->logicalDpiY() > 0 ? viewport()->logicalDpiY() : 96.0;
+  QFont initial(*m_pFont);
+  initial.setPointSizeF(m_pFont->pixelSize() * 72.0 / dpi);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, initial, this, QString(), QFontDialog::ScalableFonts);
+  if (!ok) return;
+  const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize()
+                                            : std::max(1, static_cast<int>(std::lround(chosen.pointSizeF() * dpi / 72.0)));
+  const std::string face = CodePage::FromQString(chosen.family());
+  m_pFont = std::make_unique<QFont>(MakeViewFont(chosen, face, pixels, chosen.weight(), chosen.italic(),
+                                                 chosen.underline(), chosen.strikeOut()));
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) {
+    app->m_strFontName = face;
+    app->m_nFontSize = pixels;
+    app->m_bFontItalic = chosen.italic() ? 1 : 0;
+    app->m_bFontUnderline = chosen.underline() ? 1 : 0;
+    app->m_bFontStrikeOut = chosen.strikeOut() ? 1 : 0;
+    app->m_nFontWeight = chosen.weight();
+    app->m_nFontCharSet = m_nFontCharSet;
+  }
+  m_bMetricsDirty = true;
+  viewport()->repaint();
+}
+
+// ---------------------------------------------------------------- scripting
+
+void CQuorvinView::ContributeState(QJsonObject& state) const {
+  QJsonObject text;
+  text["caret"] = QJsonArray{m_model.m_nCaretCol, m_model.m_nCaretRow};
+  text["anchor"] = QJsonArray{m_model.m_nAnchorCol, m_model.m_nAnchorRow};
+  text["vpos"] = m_model.m_vert.nPos;
+  text["hpos"] = m_model.m_horz.nPos;
+  text["vmax"] = m_model.m_vert.nMax;
+  text["hmax"] = m_model.m_horz.nMax;
+  text["lineHeight"] = m_model.m_nLineHeight;
+  state["text"] = text;
+}

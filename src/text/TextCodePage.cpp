@@ -1,0 +1,214 @@
+#include "text/TextCodePage.h"
+
+#include <QList>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/codepage/CodePage.h"
+
+namespace TextCodePage {
+
+int CodePageFromCharSet(int charSet) {
+  switch (charSet) {
+    case 128: return CodePage::CP_SJIS;
+    case 129: return CodePage::CP_KOREAN;
+    case 134: return CodePage::CP_GBK;
+    case 136: return CodePage::CP_BIG5;
+    default: return CodePage::CP_LATIN1;
+  }
+}
+
+bool IsUtf8Text(const char* p, size_t n) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return true;
+  bool multiByte = false;
+  size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    // Plain ASCII is most of any text: skip it sixteen bytes at a time.
+    while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))) == 0) i += 16;
+    if (i >= n) break;
+#endif
+    if (s[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t len = CodePage::CharLength(std::string_view(p + i, n - i), 0, CodePage::CP_UTF8);
+    if (len < 2) return false;
+    multiByte = true;
+    i += len;
+  }
+  return multiByte;
+}
+
+size_t NextCharStart(std::string_view line, size_t pos, int codePage) {
+  if (pos >= line.size()) return line.size();
+  return pos + CodePage::CharLength(line, pos, codePage);
+}
+
+namespace {
+
+bool IsDoubleByteCodePage(int codePage) {
+  return codePage == CodePage::CP_SJIS || codePage == CodePage::CP_KOREAN || codePage == CodePage::CP_GBK ||
+         codePage == CodePage::CP_BIG5;
+}
+
+// A byte that starts a two-byte character when another byte follows it.
+bool IsLeadByte(unsigned char c, int codePage) {
+  const char pair[2] = {static_cast<char>(c), '\x40'};
+  return CodePage::CharLength(std::string_view(pair, 2), 0, codePage) == 2;
+}
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// One code page's characters, decoded once through the code-page layer.
+struct DecodeTable {
+  std::array<char32_t, 256> single{};                   // characters of one byte
+  std::vector<std::array<char32_t, 256>> pairs;        // [lead - 0x80][trail], double-byte pages
+  std::array<bool, 256> lead{};
+};
+
+// Decodes each entry of a list separated by '\n' (which every code page keeps as it is);
+// an entry that does not come out as exactly one character is not a character.
+std::vector<char32_t> DecodeEach(const std::string& joined, size_t count, int codePage) {
+  const QString text = QString::fromStdString(CodePage::ToUtf8(joined, codePage));
+  const QList<uint> ucs = text.toUcs4();
+  std::vector<char32_t> out;
+  out.reserve(count);
+  std::vector<uint> entry;
+  for (uint u : ucs) {
+    if (u == '\n') {
+      out.push_back(entry.size() == 1 && entry[0] != REPLACEMENT ? entry[0] : REPLACEMENT);
+      entry.clear();
+    } else {
+      entry.push_back(u);
+    }
+  }
+  out.resize(count, REPLACEMENT);
+  return out;
+}
+
+std::unique_ptr<DecodeTable> BuildTable(int codePage) {
+  auto table = std::make_unique<DecodeTable>();
+  for (int b = 0; b < 0x80; ++b) table->single[static_cast<size_t>(b)] = static_cast<char32_t>(b);
+  std::string joined;
+  for (int b = 0x80; b < 0x100; ++b) {
+    table->lead[static_cast<size_t>(b)] = IsLeadByte(static_cast<unsigned char>(b), codePage);
+    joined += static_cast<char>(b);
+    joined += '\n';
+  }
+  const std::vector<char32_t> singles = DecodeEach(joined, 0x80, codePage);
+  for (int b = 0x80; b < 0x100; ++b)
+    table->single[static_cast<size_t>(b)] = table->lead[static_cast<size_t>(b)] ? REPLACEMENT : singles[static_cast<size_t>(b - 0x80)];
+  if (!IsDoubleByteCodePage(codePage)) return table;
+
+  // Trail bytes of every double-byte code page lie in 0x40..0xFE.
+  table->pairs.assign(0x80, {});
+  for (auto& row : table->pairs) row.fill(REPLACEMENT);
+  joined.clear();
+  std::vector<std::pair<int, int>> keys;
+  for (int l = 0x80; l < 0x100; ++l) {
+    if (!table->lead[static_cast<size_t>(l)]) continue;
+    for (int t = 0x40; t < 0xFF; ++t) {
+      joined += static_cast<char>(l);
+      joined += static_cast<char>(t);
+      joined += '\n';
+      keys.emplace_back(l, t);
+    }
+  }
+  const std::vector<char32_t> pairs = DecodeEach(joined, keys.size(), codePage);
+  for (size_t k = 0; k < keys.size(); ++k)
+    table->pairs[static_cast<size_t>(keys[k].first - 0x80)][static_cast<size_t>(keys[k].second)] = pairs[k];
+  return table;
+}
+
+const DecodeTable& TableFor(int codePage) {
+  static std::mutex mutex;
+  static std::vector<std::pair<int, std::unique_ptr<DecodeTable>>> tables;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (auto& [cp, table] : tables)
+    if (cp == codePage) return *table;
+  tables.emplace_back(codePage, BuildTable(codePage));
+  return *tables.back().second;
+}
+
+void Append(QString& out, char32_t c) {
+  if (c < 0x10000) {
+    out.append(QChar(static_cast<char16_t>(c)));
+  } else {
+    const char32_t v = c - 0x10000;
+    out.append(QChar(static_cast<char16_t>(0xD800 + (v >> 10))));
+    out.append(QChar(static_cast<char16_t>(0xDC00 + (v & 0x3FF))));
+  }
+}
+
+char32_t DecodeUtf8Sequence(const unsigned char* s, size_t len) {
+  switch (len) {
+    case 2: return ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+    case 3: return ((s[0] & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+    case 4: return ((s[0] & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+    default: return s[0] < 0x80 ? s[0] : REPLACEMENT;
+  }
+}
+
+}  // namespace
+
+size_t PrevCharStart(std::string_view line, size_t pos, int codePage) {
+  if (pos == 0) return 0;
+  if (pos > line.size()) pos = line.size();
+  if (!IsDoubleByteCodePage(codePage)) return CodePage::PrevCharStart(line, pos, codePage);
+  if (pos == 1) return 0;
+  // The byte before a run of lead bytes ends a character; pair the run up from there.
+  const DecodeTable& table = TableFor(codePage);
+  size_t leads = 0;
+  size_t j = pos - 1;
+  while (j > 0 && table.lead[static_cast<unsigned char>(line[j - 1])]) {
+    ++leads;
+    --j;
+  }
+  return leads % 2 == 1 ? pos - 2 : pos - 1;
+}
+
+QString Decode(std::string_view bytes, int codePage) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(bytes.size()));
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  if (codePage == CodePage::CP_UTF8) {
+    for (size_t i = 0; i < n;) {
+      const size_t len = CodePage::CharLength(bytes, i, codePage);
+      Append(out, DecodeUtf8Sequence(s + i, len));
+      i += len;
+    }
+    return out;
+  }
+  const DecodeTable& table = TableFor(codePage);
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      out.append(QChar(static_cast<char16_t>(c)));
+      ++i;
+    } else if (table.lead[c] && !table.pairs.empty()) {
+      if (i + 1 < n) {
+        Append(out, table.pairs[c - 0x80u][s[i + 1]]);
+        i += 2;
+      } else {
+        Append(out, REPLACEMENT);
+        ++i;
+      }
+    } else {
+      Append(out, table.single[c]);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace TextCodePage

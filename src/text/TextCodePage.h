@@ -1,0 +1,30 @@
+#pragma once
+// Characters of a text line in the view's code page: stepping over them and turning them
+// into display text, one display character (or surrogate pair) per step, so that a byte
+// column always maps to the glyph drawn for it.
+
+#include <QString>
+#include <cstddef>
+#include <string_view>
+
+namespace TextCodePage {
+
+// The code page of a font character set: 128 -> 932, 129 -> 949, 134 -> 936, 136 -> 950,
+// anything else 1252.
+int CodePageFromCharSet(int charSet);
+
+// True when the text starts with a UTF-8 byte-order mark, or is valid UTF-8 holding at
+// least one multi-byte sequence.
+bool IsUtf8Text(const char* p, size_t n);
+
+// Start of the character after the one at pos (pos < size); never past the end.
+size_t NextCharStart(std::string_view line, size_t pos, int codePage);
+// Start of the character that ends at pos (0 for pos 0). Walks back only as far as a byte
+// that cannot lead a double-byte character, so long lines step in constant time.
+size_t PrevCharStart(std::string_view line, size_t pos, int codePage);
+
+// The bytes as display text. Each character step gives exactly one character; a
+// sequence the code page does not define gives U+FFFD.
+QString Decode(std::string_view bytes, int codePage);
+
+}  // namespace TextCodePage
