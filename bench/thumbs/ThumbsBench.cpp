@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FileTypes.h"
 #include "app/FolderItems.h"
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
@@ -119,6 +120,14 @@ int ShowFolderTimed(const std::string& dir) {
               paintAgain);
   std::printf("folder: memory %.0f bytes per cell (resident growth over the build; sizeof(CThumbnailItem) = %zu)\n",
               n ? (after - before) * 1024.0 / double(n) : 0.0, sizeof(CThumbnailItem));
+  // The same paint over a folder of 100 entries: a paint costs the cells in sight only.
+  g_folderItems->resize(std::min<size_t>(100, g_folderItems->size()));
+  view->ShowFolder(dir);
+  view->PaintGrid();
+  t.restart();
+  view->PaintGrid();
+  std::printf("folder: the same paint with %zu entries %.2f ms\n", view->m_items.size(), t.nsecsElapsed() / 1e6);
+
   g_folderItems->clear();
   view->m_items.clear();
   AfxGetQuorvinApp()->m_pMainWnd = nullptr;

@@ -79,7 +79,7 @@ void CFolderView::ShowFolder(const std::string& path) {
   m_strFolder = path;
   if (m_pDocument) m_pDocument->SetShownPath(path);
 
-  CMainFrame* frame = AfxGetMainFrame();
+  QPointer<CMainFrame> frame(AfxGetMainFrame());
   if (frame) frame->EnableFrame(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
@@ -128,7 +128,7 @@ void CFolderView::ShowFolder(const std::string& path) {
   // The view went away, or a newer build took over, while events were handled.
   if (!self || m_nBuild != build) {
     QApplication::restoreOverrideCursor();
-    if (self && frame) frame->EnableFrame(true);
+    if (frame) frame->EnableFrame(true);
     return;
   }
 

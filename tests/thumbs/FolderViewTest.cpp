@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QWheelEvent>
@@ -25,6 +26,7 @@
 #include "app/PathServices.h"
 #include "frame/ExplorerSplitter.h"
 #include "frame/MainFrame.h"
+#include "frame/ProgressBar.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
 #include "thumbs/FolderView.h"
@@ -134,6 +136,7 @@ TEST_F(FolderViewTest, ProgressFollowsTheEntriesWhileTheFrameIsDisabled) {
   List({m_dir.Write("a.txt", "a"), m_dir.Write("b.txt", "b"), m_dir.Write("c.txt", "c")});
   std::vector<std::string> seen;
   std::vector<bool> enabled;
+  int barMax = -1;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
     const std::string text = Frame()->GetStatusText(0);
@@ -141,6 +144,7 @@ TEST_F(FolderViewTest, ProgressFollowsTheEntriesWhileTheFrameIsDisabled) {
       seen.push_back(text);
       enabled.push_back(Frame()->isEnabled());
     }
+    if (auto* bar = Frame()->MessageBar()->findChild<CProgressBar*>(); bar && bar->isVisible()) barMax = bar->maximum();
   });
   probe.start(0);
   View()->ShowFolder(m_dir.Path());
@@ -150,6 +154,37 @@ TEST_F(FolderViewTest, ProgressFollowsTheEntriesWhileTheFrameIsDisabled) {
   EXPECT_TRUE(Frame()->isEnabled());
   EXPECT_EQ(Frame()->GetStatusText(0), " ");
   EXPECT_EQ(View()->m_items.size(), 3u);
+  EXPECT_EQ(barMax, 3);
+  auto* bar = Frame()->MessageBar()->findChild<CProgressBar*>();
+  EXPECT_TRUE(!bar || !bar->isVisible());
+}
+
+TEST_F(FolderViewTest, ABuildInterruptedByAnotherFolderOrAnotherViewUnwindsCleanly) {
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 30; ++i) first.push_back(m_dir.Write("a" + std::to_string(i) + ".txt", "a"));
+  for (int i = 0; i < 4; ++i) second.push_back(m_dir.Write("sub/b" + std::to_string(i) + ".txt", "b"));
+
+  // The tree lists another folder while the first one is still being built.
+  List(first);
+  QTimer::singleShot(0, [&] {
+    List(second);
+    View()->ShowFolder(m_dir.File("sub"));
+  });
+  View()->ShowFolder(m_dir.Path());
+  test::ProcessEvents();
+  EXPECT_EQ(View()->m_strFolder, m_dir.File("sub"));
+  EXPECT_EQ(View()->m_items.size(), 4u);
+  EXPECT_TRUE(Frame()->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  // The right pane switches to another kind of view in the middle of a build.
+  List(first);
+  QTimer::singleShot(0, [&] { Frame()->SwitchView(VIEW_TEXT); });
+  View()->ShowFolder(m_dir.Path());
+  test::ProcessEvents();
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_TEXT);
+  EXPECT_TRUE(Frame()->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FolderViewTest, ThumbnailsByKindWithTheirDescriptions) {
