@@ -116,7 +116,7 @@ std::vector<ShellCommand> QueryCommands(const std::string& path, bool bCanTrash,
   if (!openWith.children.empty()) commands.push_back(std::move(openWith));
 
   const ShellCommand separator{ShellCommand::Separator, "", "", "", "", {}};
-  commands.push_back(separator);
+  if (!commands.empty()) commands.push_back(separator);
   commands.push_back({ShellCommand::Command, "copy", japanese ? "コピー(&C)" : "&Copy",
                       japanese ? "選択した項目をクリップボードにコピーします。" : "Copies the item to the clipboard.", "", {}});
   if (bCanTrash) {

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QLocale>
 #include <QStorageInfo>
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +22,10 @@ namespace {
 const std::string kEmpty;
 
 QCollator MakeCollator() {
-  QCollator c;
+  // The C locale collates by code point, without natural numbers: use the neutral order.
+  QLocale locale;
+  if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  QCollator c(locale);
   c.setNumericMode(true);
   c.setCaseSensitivity(Qt::CaseInsensitive);
   return c;

@@ -1,0 +1,117 @@
+// Explorer-tree benchmark driver, run by bench/tree/run.sh.
+//
+//   bench_tree DIR FILTER   expands DIR in the tree of a main frame (offscreen): listing,
+//                           filter, order and insertion, timed; the memory per listed item;
+//                           then the time of one "next file" step from the middle of DIR.
+// FILTER is "all" ("*.*") or "media" (the program's default filter).
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/FileTypes.h"
+#include "app/FolderItems.h"
+#include "app/MessageBox.h"
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "platform/profile/Profile.h"
+#include "text/QuorvinDoc.h"
+#include "tree/LeftView.h"
+
+namespace {
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+int ExpandTimed(const std::string& dir, const std::string& filter) {
+  CQuorvinDoc doc;
+  auto* frame = new CMainFrame(&doc);
+  AfxGetQuorvinApp()->m_pMainWnd = frame;
+  frame->Create();
+  frame->resize(1280, 900);
+  frame->show();
+  QCoreApplication::processEvents();
+  frame->m_strFilter = filter == "all" ? std::string(ALL_FILES_PATTERN) : BuildPatternList(0);
+  CLeftView* tree = frame->GetLeftView();
+  tree->Refresh();
+
+  // Walk to the folder's parent so that only the folder itself is listed in the timing.
+  const std::string parent = dir.substr(0, dir.rfind('/'));
+  QTreeWidgetItem* parentItem = tree->FindPathItem(tree->topLevelItem(0), parent.empty() ? "/" : parent);
+  if (!parentItem) return 1;
+  tree->EnsureChildren(parentItem);
+  QTreeWidgetItem* item = nullptr;
+  for (int i = 0; i < parentItem->childCount() && !item; ++i)
+    if (tree->GetItemPath(parentItem->child(i)) == dir) item = parentItem->child(i);
+  if (!item) return 1;
+  QCoreApplication::processEvents();
+
+  const long before = ResidentKiB();
+  QElapsedTimer t;
+  t.start();
+  tree->EnsureChildren(item);
+  const double expandMs = t.nsecsElapsed() / 1e6;
+  t.restart();
+  QCoreApplication::processEvents();  // the first paint of the expanded folder
+  const double paintMs = t.nsecsElapsed() / 1e6;
+  const long after = ResidentKiB();
+  const int n = item->childCount();
+
+  std::printf("tree: %d entries listed (filter %s)\n", n, filter.c_str());
+  std::printf("tree: expand %.1f ms (list, filter, order, insert), first paint %.1f ms\n", expandMs, paintMs);
+  std::printf("tree: memory %.0f bytes per listed item (resident growth; sizeof(CShellTreeItem) = %zu)\n",
+              n ? (after - before) * 1024.0 / n : 0.0, sizeof(CShellTreeItem));
+
+  // Next file from the middle: the step a key press takes, with the frame's enable queries.
+  int firstFile = 0;
+  while (firstFile < n && !CLeftView::GetItemData(item->child(firstFile))->bViewable) ++firstFile;
+  if (firstFile < n) {
+    const int start = firstFile + (n - firstFile) / 2;
+    tree->setCurrentItem(item->child(start));
+    const int steps = std::min(200, n - start - 1);
+    t.restart();
+    for (int i = 0; i < steps; ++i) {
+      frame->ExecuteCommand(ID_FILE_NEXT);
+      QCoreApplication::processEvents();
+    }
+    const double stepMs = steps ? t.nsecsElapsed() / 1e6 / steps : 0.0;
+    std::printf("tree: next file from the middle %.3f ms per step (%d steps, opening each file)\n", stepMs, steps);
+  }
+  AfxGetQuorvinApp()->m_pMainWnd = nullptr;
+  delete frame;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bench_tree DIR all|media\n");
+    return 2;
+  }
+  // A throw-away home, so the run never touches the user's settings.
+  QTemporaryDir home(QDir::tempPath() + "/quorvin-bench-home-XXXXXX");
+  const QByteArray h = home.path().toLocal8Bit();
+  setenv("HOME", h.constData(), 1);
+  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+  setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  g_bUnattended = true;
+  int qtArgc = 1;
+  CQuorvinApp app(qtArgc, argv);
+  CProfile defaults("quorvin-bench-defaults");
+  app.LoadSettings(defaults);
+  if (!g_folderItems) g_folderItems = std::make_unique<FolderItemList>();
+  return ExpandTimed(argv[1], argv[2]);
+}
