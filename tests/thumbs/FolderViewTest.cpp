@@ -24,6 +24,7 @@
 #include "app/FileTypes.h"
 #include "app/FolderItems.h"
 #include "app/PathServices.h"
+#include "app/QuorvinApp.h"
 #include "frame/ExplorerSplitter.h"
 #include "frame/MainFrame.h"
 #include "frame/ProgressBar.h"
@@ -396,6 +397,30 @@ TEST_F(FolderViewTest, ClickSelectsTheEntryInTheTreeOnlyWhileTheTreeIsShown) {
   EXPECT_EQ(tree->currentItem(), inner);
   ASSERT_TRUE(View());
   EXPECT_EQ(View()->m_strFolder, m_dir.File("inner"));  // the folder opened as a new grid
+}
+
+TEST_F(FolderViewTest, InitialUpdateOpensTheCommandLineFileOrElseTheLastFolder) {
+  const std::string file = m_dir.Write("start.txt", "hello");
+  m_dir.MakeDir("last");
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  const std::string savedLast = app->m_strLastPath;
+  CLeftView* tree = Frame()->GetLeftView();
+
+  app->m_strLastPath = m_dir.File("last");
+  g_strCmdLineFile = file;
+  Frame()->SwitchView(VIEW_TEXT);
+  Frame()->SwitchView(VIEW_FOLDER);  // a new folder view: its initial update runs
+  test::ProcessEvents(20);
+  EXPECT_TRUE(g_strCmdLineFile.empty());
+  EXPECT_EQ(tree->GetSelectedPath(), file);
+
+  // Opening the file made its folder the last one looked at; point that elsewhere.
+  app->m_strLastPath = m_dir.File("last");
+  Frame()->SwitchView(VIEW_TEXT);
+  Frame()->SwitchView(VIEW_FOLDER);
+  test::ProcessEvents(20);
+  EXPECT_EQ(tree->GetSelectedPath(), m_dir.File("last"));
+  app->m_strLastPath = savedLast;
 }
 
 TEST_F(FolderViewTest, RightClickShowsTheTreesMenuForTheHotEntry) {
