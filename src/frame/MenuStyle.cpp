@@ -40,7 +40,8 @@ QSize CMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option
       item->text, item->menuItemType == QStyleOptionMenuItem::Separator,
       item->menuItemType == QStyleOptionMenuItem::SubMenu, item->font);
   // The menu adds the widest accelerator to the column itself; the item width already has it.
-  return {std::max(1, e.cx - WidestAccelerator(menu)), e.cy};
+  const int cx = e.cx + (item->menuItemType == QStyleOptionMenuItem::Separator ? 0 : MENU_SYSTEM_EXTRA_CX);
+  return {std::max(1, cx - WidestAccelerator(menu)), e.cy};
 }
 
 void CMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -80,6 +81,13 @@ void CMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     }
     default: return QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
+}
+
+int CMenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const {
+  // Disabled items take the highlight too, with grey text on it.
+  if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 
 int CMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

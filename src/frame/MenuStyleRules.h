@@ -21,6 +21,8 @@ inline constexpr int MENU_TEXT_LEFT = 22;
 // The accelerator text ends this far from the right edge (room for the sub-menu arrow).
 inline constexpr int MENU_ACCEL_RIGHT_GAP = 24;
 inline constexpr int MENU_ICON_BOX = 19;
+// What the window system adds to a measured item: the width of a check mark, less one.
+inline constexpr int MENU_SYSTEM_EXTRA_CX = 12;
 inline constexpr int MENU_ICON_CX = 16;
 inline constexpr int MENU_ICON_CY = 15;
 

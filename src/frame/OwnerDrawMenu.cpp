@@ -1,6 +1,7 @@
 #include "frame/OwnerDrawMenu.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -23,6 +24,10 @@ MenuColours MenuColours::FromPalette(const QPalette& palette) {
   c.menu = palette.color(QPalette::Active, QPalette::Window);
   c.text = palette.color(QPalette::Active, QPalette::WindowText);
   c.greyText = palette.color(QPalette::Disabled, QPalette::WindowText);
+  // Grey text must stay readable on the menu: too faint, it goes half way to the text colour.
+  if (std::abs(c.greyText.lightness() - c.menu.lightness()) < 100)
+    c.greyText = QColor((c.text.red() + c.menu.red()) / 2, (c.text.green() + c.menu.green()) / 2,
+                        (c.text.blue() + c.menu.blue()) / 2);
   c.shadow = palette.color(QPalette::Active, QPalette::Dark);
   c.hilite = palette.color(QPalette::Active, QPalette::Light);
   return c;

@@ -15,6 +15,8 @@ CQuorvinCombo::CQuorvinCombo(QWidget* parent) : QComboBox(parent) {
   setInsertPolicy(QComboBox::NoInsert);
   setFixedWidth(70);
   setMaxVisibleItems(20);
+  // No completion: typing "50" must not turn into "5000%".
+  setCompleter(nullptr);
   // The face name is kept as the program has always asked for it; the font matcher
   // substitutes the desktop's sans-serif face.
   m_pFont = QFont(QStringLiteral("MS Scans Serif"));

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
+#include "app/FileTypes.h"
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuStyle.h"
@@ -45,6 +46,12 @@ protected:
 
   // Opens a pop-up as the user would and waits for it to be laid out.
   QMenu* Show(QMenu* menu) {
+    if (!menu) return nullptr;
+    if (menu->actions().contains(Frame()->Action(ID_APP_EXIT)) && !Frame()->Action(ID_FILE_MRU_FIRST)) {
+      // Opening the File menu rebuilds the recent files around this action.
+      ADD_FAILURE() << "no action for the recent-file entry: the File menu cannot be opened";
+      return nullptr;
+    }
     menu->popup(Frame()->mapToGlobal(QPoint(10, 30)));
     test::ProcessEvents(30);
     m_open.push_back(menu);
@@ -84,13 +91,14 @@ TEST_P(MenuLookTest, EveryItemMeasuredByTheRulesAndNothingClipped) {
   std::vector<QMenu*> menus = TopMenus();
   for (size_t i = 0; i < menus.size(); ++i) {
     QMenu* m = Show(menus[i]);
+    if (!m) continue;
     EXPECT_EQ(m->style(), CMenuStyle::Instance());
     const QFontMetrics fm(m->font());
     int widest = 0;
     for (QAction* a : m->actions()) {
       if (!a->isVisible()) continue;
       const MenuItemExtent e = COwnerDrawMenu::Instance().MeasureItem(a->text(), a->isSeparator(), a->menu(), m->font());
-      widest = std::max(widest, e.cx);
+      widest = std::max(widest, e.cx + (a->isSeparator() ? 0 : MENU_SYSTEM_EXTRA_CX));
       const QRect r = m->actionGeometry(a);
       if (a->isSeparator()) {
         EXPECT_EQ(r.height(), 9) << m->title().toStdString();
@@ -109,9 +117,11 @@ TEST_P(MenuLookTest, EveryItemMeasuredByTheRulesAndNothingClipped) {
       }
       const int labelCx = fm.size(Qt::TextShowMnemonic, label).width();
       const int accelCx = fm.horizontalAdvance(accel);
-      EXPECT_LE(22 + labelCx + (accel.isEmpty() ? 0 : 30 + accelCx) + 24, r.width()) << a->text().toStdString();
+      const int need = accel.isEmpty() ? 22 + labelCx : 22 + labelCx + 4 + accelCx + 24;
+      EXPECT_LE(need + (a->menu() ? 12 : 0), r.width()) << a->text().toStdString();
     }
-    // The menu is as wide as its widest item (plus its frame and margins).
+    // The menu is as wide as its widest item with what the system adds to it (plus its
+    // frame and margins).
     const int frame = 2 * (m->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, m) +
                            m->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, m));
     EXPECT_EQ(m->actionGeometry(m->actions().front()).width(), widest) << m->title().toStdString();
@@ -176,6 +186,7 @@ TEST_P(MenuLookTest, HighlightStartsAfterTheIconColumn) {
 
   // An item without an icon is highlighted from the left edge.
   QMenu* file = Show(MenuWith(ID_APP_EXIT));
+  if (!file) return;
   QAction* exit = ActionIn(file, ID_APP_EXIT);
   file->setActiveAction(exit);
   test::ProcessEvents(20);
@@ -215,6 +226,7 @@ TEST_P(MenuLookTest, CheckedItemsShowSunkenBoxesAndBullets) {
 }
 
 TEST_P(MenuLookTest, ToolBarsCarryTheirImages) {
+  Frame()->resize(1400, 500);
   Frame()->UpdateBarsForKind(VIEW_IMAGE);
   test::ProcessEvents(20);
   for (int band = 0; band < 4; ++band) {

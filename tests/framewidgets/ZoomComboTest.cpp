@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "TestSupport.h"
+#include "app/FileTypes.h"
 #include "frame/MainFrame.h"
 #include "frame/QuorvinCombo.h"
 #include "frame/ViewBase.h"
