@@ -1,6 +1,7 @@
 #include "text/TextCodePage.h"
 
 #include <QList>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -75,13 +76,21 @@ struct DecodeTable {
   std::array<bool, 256> lead{};
 };
 
-// Decodes each entry of a list separated by '\n' (which every code page keeps as it is);
-// an entry that does not come out as exactly one character is not a character.
-std::vector<char32_t> DecodeEach(const std::string& joined, size_t count, int codePage) {
-  const QString text = QString::fromStdString(CodePage::ToUtf8(joined, codePage));
-  const QList<uint> ucs = text.toUcs4();
+// Decodes each entry of a list separated by '\n' (which the code pages keep as it is); an
+// entry that does not come out as exactly one character is not a character. Should the
+// converter swallow a separator, each entry is converted on its own.
+std::vector<char32_t> DecodeEach(const std::vector<std::string>& entries, int codePage) {
+  std::string joined;
+  for (const std::string& e : entries) joined += e + '\n';
+  const QList<uint> ucs = QString::fromStdString(CodePage::ToUtf8(joined, codePage)).toUcs4();
+  if (static_cast<size_t>(std::count(ucs.begin(), ucs.end(), uint('\n'))) != entries.size()) {
+    if (entries.size() == 1) return {REPLACEMENT};
+    std::vector<char32_t> out;
+    for (const std::string& e : entries) out.push_back(DecodeEach({e}, codePage)[0]);
+    return out;
+  }
   std::vector<char32_t> out;
-  out.reserve(count);
+  out.reserve(entries.size());
   std::vector<uint> entry;
   for (uint u : ucs) {
     if (u == '\n') {
@@ -91,41 +100,33 @@ std::vector<char32_t> DecodeEach(const std::string& joined, size_t count, int co
       entry.push_back(u);
     }
   }
-  out.resize(count, REPLACEMENT);
   return out;
 }
 
 std::unique_ptr<DecodeTable> BuildTable(int codePage) {
   auto table = std::make_unique<DecodeTable>();
   for (int b = 0; b < 0x80; ++b) table->single[static_cast<size_t>(b)] = static_cast<char32_t>(b);
-  std::string joined;
+  std::vector<std::string> entries;
   for (int b = 0x80; b < 0x100; ++b) {
     table->lead[static_cast<size_t>(b)] = IsLeadByte(static_cast<unsigned char>(b), codePage);
-    joined += static_cast<char>(b);
-    joined += '\n';
+    entries.emplace_back(1, static_cast<char>(b));
   }
-  const std::vector<char32_t> singles = DecodeEach(joined, 0x80, codePage);
+  const std::vector<char32_t> singles = DecodeEach(entries, codePage);
   for (int b = 0x80; b < 0x100; ++b)
     table->single[static_cast<size_t>(b)] = table->lead[static_cast<size_t>(b)] ? REPLACEMENT : singles[static_cast<size_t>(b - 0x80)];
   if (!IsDoubleByteCodePage(codePage)) return table;
 
-  // Trail bytes of every double-byte code page lie in 0x40..0xFE.
+  // Trail bytes of every double-byte code page lie in 0x40..0xFE; one lead byte at a time.
   table->pairs.assign(0x80, {});
-  for (auto& row : table->pairs) row.fill(REPLACEMENT);
-  joined.clear();
-  std::vector<std::pair<int, int>> keys;
   for (int l = 0x80; l < 0x100; ++l) {
+    auto& row = table->pairs[static_cast<size_t>(l - 0x80)];
+    row.fill(REPLACEMENT);
     if (!table->lead[static_cast<size_t>(l)]) continue;
-    for (int t = 0x40; t < 0xFF; ++t) {
-      joined += static_cast<char>(l);
-      joined += static_cast<char>(t);
-      joined += '\n';
-      keys.emplace_back(l, t);
-    }
+    entries.clear();
+    for (int t = 0x40; t < 0xFF; ++t) entries.push_back({static_cast<char>(l), static_cast<char>(t)});
+    const std::vector<char32_t> pairs = DecodeEach(entries, codePage);
+    for (int t = 0x40; t < 0xFF; ++t) row[static_cast<size_t>(t)] = pairs[static_cast<size_t>(t - 0x40)];
   }
-  const std::vector<char32_t> pairs = DecodeEach(joined, keys.size(), codePage);
-  for (size_t k = 0; k < keys.size(); ++k)
-    table->pairs[static_cast<size_t>(keys[k].first - 0x80)][static_cast<size_t>(keys[k].second)] = pairs[k];
   return table;
 }
 

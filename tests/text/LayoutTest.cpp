@@ -1,0 +1,159 @@
+// Line layout (tab stops, prefix widths, the column nearest to an x, pieces to draw) and
+// the code-page steps and display text it relies on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/codepage/CodePage.h"
+#include "text/LineLayout.h"
+#include "text/TextCodePage.h"
+#include "FixedWidth.h"
+
+namespace {
+
+CLineLayout MakeLayout(int tab, int codePage) {
+  CLineLayout layout;
+  layout.Configure(FixedWidth, tab, codePage);
+  return layout;
+}
+
+TEST(LineLayout, TabsStopAtMultiplesFromTheLineOrigin) {
+  CLineLayout layout = MakeLayout(40, CodePage::CP_LATIN1);
+  struct Case {
+    std::string line;
+    size_t col;
+    int width;
+  } cases[] = {
+      {"\tx", 1, 40},       {"\tx", 2, 50},     {"abc\tx", 4, 40}, {"abcd\tx", 5, 80},  // a full cell moves to the next stop
+      {"a\t\tb", 3, 80},    {"a\t\tb", 4, 90},  {"abc", 0, 0},     {"abc", 99, 30},  // clamped to the line
+  };
+  int row = 0;
+  for (const Case& c : cases) EXPECT_EQ(layout.PrefixWidth(row++, c.line, c.col), c.width) << c.line << " " << c.col;
+}
+
+TEST(LineLayout, ColumnNearestPicksTheCloserBoundaryTiesEarlier) {
+  CLineLayout layout = MakeLayout(40, CodePage::CP_LATIN1);
+  const std::string line = "ab\tc";  // boundaries at x 0, 10, 20, 40, 50
+  struct Case {
+    int x;
+    size_t col;
+  } cases[] = {
+      {-30, 0}, {0, 0}, {4, 0}, {5, 0}, {6, 1}, {14, 1}, {16, 2}, {29, 2}, {30, 2}, {31, 3}, {44, 3}, {46, 4}, {500, 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layout.ColumnNearest(0, line, c.x), c.col) << "x " << c.x;
+  EXPECT_EQ(layout.ColumnNearest(1, "", 25), 0u);
+}
+
+TEST(LineLayout, DoubleByteCharactersAreSteppedWhole) {
+  CLineLayout layout = MakeLayout(40, CodePage::CP_SJIS);
+  const std::string line = "a\x82\xA0" "b";  // a, one double-byte character, b
+  EXPECT_EQ(layout.PrefixWidth(0, line, 1), 10);
+  EXPECT_EQ(layout.PrefixWidth(0, line, 3), 30);
+  EXPECT_EQ(layout.PrefixWidth(0, line, 4), 40);
+  for (int x : {18, 22, 29}) EXPECT_NE(layout.ColumnNearest(0, line, x), 2u) << x;
+}
+
+TEST(LineLayout, PiecesCoverExactlyTheMeasuredCells) {
+  CLineLayout layout = MakeLayout(40, CodePage::CP_LATIN1);
+  const std::string line = "ab\tcd";
+  struct Piece {
+    int x, width;
+    QString text;
+    bool operator==(const Piece&) const = default;
+  };
+  std::vector<Piece> pieces;
+  auto collect = [&](int x, int w, const QString& t) { pieces.push_back({x, w, t}); };
+  layout.ForEachPiece(0, line, 0, line.size(), 0, 1000, collect);
+  EXPECT_EQ(pieces, (std::vector<Piece>{{0, 20, "ab"}, {20, 20, ""}, {40, 20, "cd"}}));
+  // A selection starting after the tab lies over the characters as drawn.
+  pieces.clear();
+  layout.ForEachPiece(0, line, 3, 5, 0, 1000, collect);
+  EXPECT_EQ(pieces, (std::vector<Piece>{{40, 20, "cd"}}));
+  pieces.clear();
+  layout.ForEachPiece(0, line, 1, 4, 0, 1000, collect);
+  EXPECT_EQ(pieces, (std::vector<Piece>{{10, 10, "b"}, {20, 20, ""}, {40, 10, "c"}}));
+  // Only what reaches into the visible span.
+  pieces.clear();
+  layout.ForEachPiece(0, line, 0, line.size(), 41, 45, collect);
+  EXPECT_EQ(pieces, (std::vector<Piece>{{40, 20, "cd"}}));
+}
+
+TEST(LineLayout, LongLinesAreMeasuredInRunsThatAddUp) {
+  CLineLayout layout = MakeLayout(40, CodePage::CP_UTF8);
+  std::string line;
+  for (int i = 0; i < 3000; ++i) line += i % 7 == 0 ? "\xE6\x97\xA5" : "x";  // runs end inside no character
+  int expected = 0;
+  std::vector<int> widths{0};
+  for (size_t i = 0; i < line.size();) {
+    const size_t next = TextCodePage::NextCharStart(line, i, CodePage::CP_UTF8);
+    expected += next - i == 3 ? 20 : 10;
+    i = next;
+  }
+  EXPECT_EQ(layout.LineWidth(0, line), expected);
+  // The same answers from a layout that measured nothing before.
+  CLineLayout fresh = MakeLayout(40, CodePage::CP_UTF8);
+  for (size_t col : {size_t(0), size_t(511), size_t(512), size_t(1700), line.size()})
+    EXPECT_EQ(fresh.PrefixWidth(0, line, col), layout.PrefixWidth(0, line, col)) << col;
+  const size_t col = layout.ColumnNearest(0, line, expected / 2);
+  EXPECT_NEAR(layout.PrefixWidth(0, line, col), expected / 2, 10);
+}
+
+TEST(CodePageSteps, ShiftJisStepsOverDoubleByteCharacters) {
+  const std::string line = "a\x82\xA0" "b";
+  struct Case {
+    size_t pos, next, prev;
+  } cases[] = {{0, 1, 0}, {1, 3, 0}, {3, 4, 1}, {4, 4, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextCodePage::NextCharStart(line, c.pos, CodePage::CP_SJIS), c.next) << c.pos;
+    EXPECT_EQ(TextCodePage::PrevCharStart(line, c.pos, CodePage::CP_SJIS), c.prev) << c.pos;
+  }
+  // Lead-byte values as trail bytes: 0x83 0x82 0x82 0xA0 is two characters.
+  const std::string tricky = "\x83\x82\x82\xA0";
+  EXPECT_EQ(TextCodePage::PrevCharStart(tricky, 4, CodePage::CP_SJIS), 2u);
+  EXPECT_EQ(TextCodePage::PrevCharStart(tricky, 2, CodePage::CP_SJIS), 0u);
+}
+
+TEST(CodePageSteps, PreviousStepAgreesWithForwardStepping) {
+  const std::string text = "x\x93\xfa\x96\x7b" "ab\x8c\xea\x82\xcc\xb1\x83\x65\x83\x4c" "c\x81";
+  for (int cp : {CodePage::CP_SJIS, CodePage::CP_GBK, CodePage::CP_LATIN1}) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i = TextCodePage::NextCharStart(text, i, cp)) starts.push_back(i);
+    starts.push_back(text.size());
+    for (size_t k = 1; k < starts.size(); ++k)
+      EXPECT_EQ(TextCodePage::PrevCharStart(text, starts[k], cp), starts[k - 1]) << "cp " << cp << " at " << starts[k];
+  }
+}
+
+TEST(CodePageDecode, OneDisplayCharacterPerStep) {
+  struct Case {
+    std::string bytes;
+    int cp;
+    QString text;
+  } cases[] = {
+      {"\x93\xfa\x96\x7b\x8c\xea", CodePage::CP_SJIS, QString::fromUtf8("日本語")},
+      {"a\x82\xA0" "b", CodePage::CP_SJIS, QString::fromUtf8("a\xE3\x81\x82" "b")},
+      {"\xB1", CodePage::CP_SJIS, QString::fromUtf8("\xEF\xBD\xB1")},  // half-width katakana
+      {"\x81", CodePage::CP_SJIS, QString(QChar(0xFFFD))},            // a lead byte at the end
+      {"\x81\x20", CodePage::CP_SJIS, QString(QChar(0xFFFD))},        // two bytes, no character
+      {"caf\xE9", CodePage::CP_LATIN1, QString::fromUtf8("caf\xC3\xA9")},
+      {"\x81", CodePage::CP_LATIN1, QString(QChar(0xFFFD))},
+      {"caf\xC3\xA9", CodePage::CP_UTF8, QString::fromUtf8("caf\xC3\xA9")},
+      {"a\xFF" "b", CodePage::CP_UTF8, QString::fromUtf8("a\xEF\xBF\xBD" "b")},
+      {"\xF0\x9F\x98\x80", CodePage::CP_UTF8, QString::fromUtf8("\xF0\x9F\x98\x80")},
+      {"\xB0\xA1", CodePage::CP_KOREAN, QString::fromUtf8("\xEA\xB0\x80")},
+      {"\xA4\x40", CodePage::CP_BIG5, QString::fromUtf8("\xE4\xB8\x80")},
+      {"\xD6\xD0", CodePage::CP_GBK, QString::fromUtf8("\xE4\xB8\xAD")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextCodePage::Decode(c.bytes, c.cp), c.text) << c.bytes << " in " << c.cp;
+}
+
+TEST(CodePageDecode, CharSetsMapToCodePages) {
+  struct Case {
+    int charSet, cp;
+  } cases[] = {{128, 932}, {129, 949}, {134, 936}, {136, 950}, {0, 1252}, {1, 1252}, {238, 1252}};
+  for (const Case& c : cases) EXPECT_EQ(TextCodePage::CodePageFromCharSet(c.charSet), c.cp) << c.charSet;
+}
+
+}  // namespace
