@@ -60,7 +60,7 @@ QImage ToEmbossSource(const QImage& icon) {
     const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
     auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < src.width(); ++x) {
-      const bool dark = qAlpha(in[x]) >= 128 && qGray(in[x]) < 100;
+      const bool dark = qAlpha(in[x]) >= 128 && qGray(in[x]) < 160;
       o[x] = dark ? 0xFF000000u : 0xFFFFFFFFu;
     }
   }

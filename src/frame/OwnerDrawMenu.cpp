@@ -120,8 +120,10 @@ QImage COwnerDrawMenu::DrawItem(const MenuDrawItem& item, const QFont& font, con
     }
     const QPoint at(2, (cy - 16) / 2);
     if (!item.bEnabled) {
-      const QImage source = MenuImage(icon.disabled.IsNull() ? icon.normal : icon.disabled);
+      // Lists that serve both looks hold colour images: reduce them to black on white first.
+      QImage source = MenuImage(icon.disabled.IsNull() ? icon.normal : icon.disabled);
       if (!source.isNull()) {
+        source = ToEmbossSource(source);
         p.end();
         const QImage scaled = dpr == 1.0 ? source : source.scaled(source.size() * dpr);
         DrawEmbossed(image, (QPointF(at) * dpr).toPoint(), scaled);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <cstdlib>
 
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "app/FileTypes.h"
 #include "app/QuorvinApp.h"
@@ -22,13 +23,6 @@
 #include "resources/CommandIds.h"
 
 namespace {
-
-void KeepScreenshot(const QImage& image, const QString& name) {
-  const char* dir = std::getenv("QUORVIN_SCREENSHOTS");
-  if (!dir || !*dir) return;
-  QDir().mkpath(QString::fromLocal8Bit(dir));
-  image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-}
 
 class MenuLookTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -246,6 +240,7 @@ TEST_P(MenuLookTest, ToolBarsCarryTheirImages) {
     }
     KeepScreenshot(bar->grab().toImage(), QString("bar-%1-%2").arg(Lang()).arg(band));
   }
+  test::ProcessEvents(300);  // the buttons follow the enable rules
   KeepScreenshot(Frame()->grab().toImage(), "frame-" + Lang());
 }
 

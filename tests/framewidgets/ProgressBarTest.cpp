@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "frame/MainFrame.h"
 #include "frame/ProgressBar.h"
@@ -46,6 +47,7 @@ TEST(ProgressBarTest, SitsAfterTheCaptionAndFollowsThePane) {
 
     bar.SetPos(4);
     EXPECT_EQ(bar.value(), 4);
+    KeepScreenshot(f->MessageBar()->grab().toImage(), "progress");
     for (int i = 0; i < 6; ++i) bar.StepIt();
     EXPECT_EQ(bar.value(), 10);
     bar.StepIt();  // past the end it starts over
