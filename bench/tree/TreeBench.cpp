@@ -20,6 +20,7 @@
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "platform/profile/Profile.h"
+#include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
 #include "tree/LeftView.h"
 

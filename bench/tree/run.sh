@@ -53,7 +53,7 @@ PY
 expand_ms() {
   local best="" line
   for _ in 1 2 3; do
-    line=$("$bench" "$1" "$2" | sed -n 's/^tree: expand \([0-9.]*\) ms.*/\1/p')
+    line=$("$bench" "$1" "$2" 2>/dev/null | sed -n 's/^tree: expand \([0-9.]*\) ms.*/\1/p')
     best=$(python3 -c "print(min(float(x) for x in '$best $line'.split()))")
   done
   echo "$best"
@@ -65,7 +65,7 @@ for kind in files folders; do
     echo "== $count $kind, filter $filter"
     ls -l "$work/$kind" >/dev/null
     ls_ms=$(best_ms ls -l "$work/$kind")
-    "$bench" "$work/$kind" "$filter"
+    "$bench" "$work/$kind" "$filter" 2>/dev/null
     tree_ms=$(expand_ms "$work/$kind" "$filter")
     echo "ls -l: $ls_ms ms   tree expand: $tree_ms ms"
     results+=("$kind $filter $ls_ms $tree_ms")
