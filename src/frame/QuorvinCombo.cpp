@@ -13,7 +13,8 @@
 CQuorvinCombo::CQuorvinCombo(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
-  setFixedWidth(70);
+  setFixedWidth(ZOOM_BOX_CX);
+  setSizeAdjustPolicy(QComboBox::AdjustToContents);
   setMaxVisibleItems(20);
   // No completion: typing "50" must not turn into "5000%".
   setCompleter(nullptr);
@@ -23,6 +24,7 @@ CQuorvinCombo::CQuorvinCombo(QWidget* parent) : QComboBox(parent) {
   m_pFont.setPointSize(12);
   setFont(m_pFont);
   ReadColours();
+  FitWidth();
   setMouseTracking(true);
   lineEdit()->setMouseTracking(true);
   lineEdit()->installEventFilter(this);
@@ -41,6 +43,14 @@ void CQuorvinCombo::FillList(const std::string& list) {
     if (!piece.empty()) addItem(QString::fromStdString(piece));
   if (count() > 0) setCurrentIndex(0);
   m_strSaved = currentText().toStdString();
+  FitWidth();
+}
+
+void CQuorvinCombo::FitWidth() {
+  // 70 pixels wide, unless the substituted face needs more room for the longest item.
+  setMinimumWidth(0);
+  setMaximumWidth(QWIDGETSIZE_MAX);
+  setFixedWidth(std::max(ZOOM_BOX_CX, sizeHint().width()));
 }
 
 std::string CQuorvinCombo::Text() const { return currentText().toStdString(); }

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <string>
 
+inline constexpr int ZOOM_BOX_CX = 70;
+
 class CQuorvinCombo : public QComboBox {
   Q_OBJECT
 public:
@@ -51,6 +53,7 @@ protected:
 
 private:
   void ReadColours();
+  void FitWidth();
   void RedrawView();
   void OnSelChange(int index);
   void StartTracking();

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "app/FileTypes.h"
 #include "frame/MainFrame.h"
@@ -104,6 +105,12 @@ TEST_F(ZoomComboTest, KeysOfTheBox) {
     EXPECT_EQ(paints.count > 0, r.redraw) << r.what;
     EXPECT_TRUE(Edit()->hasFocus()) << r.what;
   }
+  Choose("5000%");
+  KeepScreenshot(Box()->grab().toImage(), "zoom-5000");
+  // The longest zoom text fits in the edit part.
+  const QFontMetrics fm(Edit()->font());
+  EXPECT_GE(Edit()->width(), fm.horizontalAdvance("5000%") + 4);
+  EXPECT_GE(Box()->width(), ZOOM_BOX_CX);
   // Typing alone changes the text but does not redisplay.
   Choose("100%");
   PaintCounter paints(RightView());
@@ -147,6 +154,7 @@ TEST_F(ZoomComboTest, HotFrameUnderThePointerFlatWhenItLeaves) {
   const QImage flat = Box()->grab().toImage();
   EXPECT_EQ(Box()->FrameKind(), 1);
   EXPECT_EQ(flat.pixel(0, 0), Box()->m_crFace.rgb());
+  KeepScreenshot(flat, "zoom-flat");
 
   QCursor::setPos(Box()->mapToGlobal(Box()->rect().center()));
   QMouseEvent move(QEvent::MouseMove, QPointF(Box()->rect().center()), QPointF(QCursor::pos()), Qt::NoButton,
@@ -158,6 +166,7 @@ TEST_F(ZoomComboTest, HotFrameUnderThePointerFlatWhenItLeaves) {
   const QImage hot = Box()->grab().toImage();
   EXPECT_EQ(hot.pixel(0, 0), Box()->m_crShadow.rgb());
   EXPECT_EQ(hot.pixel(hot.width() - 1, hot.height() - 1), Box()->m_crHilite.rgb());
+  KeepScreenshot(hot, "zoom-hot");
 
   QCursor::setPos(outside);
   test::ProcessEvents(40);
