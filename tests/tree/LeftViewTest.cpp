@@ -391,6 +391,7 @@ TEST_F(TreeTest, RefreshReselectsAndReopensTheCurrentPath) {
 
 TEST_F(TreeTest, TabOrShiftHandsTheKeyboardToTheRightPane) {
   const std::string text = m_dir.Write("t.txt", "x");
+  const std::string image = Image("shot.png");
   ASSERT_TRUE(Tree()->SelectPath(text));
   QApplication::setActiveWindow(Frame());
   for (auto [key, mods] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Shift, Qt::ShiftModifier},
@@ -406,6 +407,13 @@ TEST_F(TreeTest, TabOrShiftHandsTheKeyboardToTheRightPane) {
   Tree()->setFocus();
   QTest::keyClick(Tree(), Qt::Key_Up);
   EXPECT_NE(SelectedPath(), text);
+
+  // Escape leaves full screen.
+  ASSERT_TRUE(Tree()->SelectPath(image));
+  ASSERT_TRUE(Frame()->ExecuteCommand(ID_VIEW_FULLSCREEN));
+  ASSERT_TRUE(Frame()->IsFullScreen());
+  QTest::keyClick(Tree(), Qt::Key_Escape);
+  EXPECT_FALSE(Frame()->IsFullScreen());
 }
 
 TEST_F(TreeTest, OpenCommandFollowsTheContextItem) {
