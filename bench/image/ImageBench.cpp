@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/FileTypes.h"
 #include "app/FolderItems.h"
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -184,7 +185,13 @@ void CPictureView::DrawPicture(QPainter& painter) {
 
 void CPictureView::paintEvent(QPaintEvent* e) {
   QPainter painter(viewport());
-  painter.fillRect(e->rect(), BACKGROUND);
+  QRegion background(e->rect());
+  if (m_pImage && !m_pImage->IsEmpty() && !m_pImage->Picture().hasAlphaChannel() && !(m_nFileKind & (FT_ICON | FT_CURSOR))) {
+    // An opaque picture covers its rectangle: the background goes only around it.
+    PrepareDrawRects();
+    background -= m_rcDst.toAlignedRect();
+  }
+  for (const QRect& r : background) painter.fillRect(r, BACKGROUND);
   DrawPicture(painter);
 }
 

@@ -383,3 +383,30 @@ TEST(Imaging, GifKeepsTransparency) {
   EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
   EXPECT_EQ(back.pixel(2, 2), qRgb(10, 200, 30));
 }
+
+TEST(Imaging, EnlargedDrawingShowsEachPixelAsASharpBlock) {
+  const CImage src = CImage::FromQImage(Gradient(6, 5), PixelFormat::RGB24);
+  struct Row {
+    QRectF dst, src;
+  } rows[] = {
+      {{0, 0, 60, 50}, {0, 0, 6, 5}},         // every pixel, ten times
+      {{0, 0, 100, 80}, {1.5, 0.3, 2, 1.6}},   // a panned part at fifty times
+      {{3, 7, 12, 10}, {0, 0, 6, 5}},          // twice: the general road
+  };
+  for (const Row& r : rows) {
+    QImage out(120, 100, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    {
+      QPainter p(&out);
+      src.Draw(p, r.dst, r.src);
+    }
+    const double kx = r.dst.width() / r.src.width(), ky = r.dst.height() / r.src.height();
+    for (int y = int(r.dst.top()) + 1; y < int(r.dst.bottom()) - 1; y += 3)
+      for (int x = int(r.dst.left()) + 1; x < int(r.dst.right()) - 1; x += 3) {
+        const int sx = int(r.src.left() + (x + 0.5 - r.dst.left()) / kx);
+        const int sy = int(r.src.top() + (y + 0.5 - r.dst.top()) / ky);
+        ASSERT_EQ(out.pixel(x, y), src.Picture().pixel(sx, sy)) << x << "," << y << " scale " << kx;
+      }
+    EXPECT_EQ(out.pixel(int(r.dst.right()) + 1, int(r.dst.bottom()) + 1), qRgb(255, 255, 255));
+  }
+}

@@ -5,7 +5,9 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -251,9 +253,42 @@ CImage CImage::ThumbnailFromFile(const std::string& path, int width, int height)
   return FromFile(path).Thumbnail(width, height);
 }
 
+namespace {
+
+// Enlarged far enough that only a few image pixels show, each one is a solid block: filling
+// the blocks costs no more than copying a picture of the window's size.
+bool DrawAsBlocks(QPainter& painter, const QImage& pic, const QRectF& dst, const QRectF& src) {
+  constexpr double MIN_BLOCK = 4.0;
+  constexpr double MAX_BLOCKS = 8192.0;
+  const double kx = dst.width() / src.width(), ky = dst.height() / src.height();
+  if (kx < MIN_BLOCK || ky < MIN_BLOCK || (src.width() + 2) * (src.height() + 2) > MAX_BLOCKS) return false;
+  if (painter.transform().type() > QTransform::TxTranslate) return false;
+  const int x0 = std::max(0, int(std::floor(src.left()))), y0 = std::max(0, int(std::floor(src.top())));
+  const int x1 = std::min(pic.width(), int(std::ceil(src.right()))), y1 = std::min(pic.height(), int(std::ceil(src.bottom())));
+  const QRect clip = dst.toAlignedRect();
+  auto edgeX = [&](int i) { return int(std::lround(dst.left() + (i - src.left()) * kx)); };
+  auto edgeY = [&](int j) { return int(std::lround(dst.top() + (j - src.top()) * ky)); };
+  for (int j = y0; j < y1; ++j) {
+    const int top = std::max(clip.top(), edgeY(j)), bottom = std::min(clip.bottom() + 1, edgeY(j + 1));
+    if (bottom <= top) continue;
+    const QRgb* line = reinterpret_cast<const QRgb*>(pic.constScanLine(j));
+    for (int i = x0; i < x1; ++i) {
+      const int left = std::max(clip.left(), edgeX(i)), right = std::min(clip.right() + 1, edgeX(i + 1));
+      if (right <= left) continue;
+      const QRgb px = line[i];
+      const QColor colour = pic.hasAlphaChannel() ? QColor::fromRgba(qUnpremultiply(px)) : QColor::fromRgb(px);
+      painter.fillRect(QRect(left, top, right - left, bottom - top), colour);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void CImage::Draw(QPainter& painter, const QRectF& dst, const QRectF& src) const {
   const QImage& pic = Picture();
   if (pic.isNull() || dst.isEmpty() || src.isEmpty()) return;
+  if (DrawAsBlocks(painter, pic, dst, src)) return;
   painter.save();
   // Shrinking is smoothed; enlarging keeps the pixels sharp, as a viewer zooming in should.
   const bool shrinking = dst.width() < src.width() || dst.height() < src.height();
