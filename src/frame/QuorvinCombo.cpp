@@ -76,33 +76,8 @@ void CQuorvinCombo::OnSelChange(int index) {
   RedrawView();
 }
 
-bool CQuorvinCombo::PreTranslateKey(int key) {
-  switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: RedrawView(); return true;
-    case Qt::Key_Escape: {
-      // The first item beginning with the saved text, searching after item 0 and wrapping.
-      const QString saved = QString::fromStdString(m_strSaved);
-      const int n = count();
-      for (int k = 1; k <= n; ++k) {
-        const int i = k % n;
-        if (itemText(i).startsWith(saved, Qt::CaseInsensitive)) {
-          setCurrentIndex(i);
-          setEditText(itemText(i));
-          break;
-        }
-      }
-      return true;
-    }
-    case Qt::Key_Up:
-    case Qt::Key_Down: return true;
-    default: return false;
-  }
-}
-
-static bool IsOwnKey(int key) {
+// The keys the box answers itself, before normal dispatch and the window's accelerators.
+static bool IsBoxKey(int key) {
   switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -115,13 +90,35 @@ static bool IsOwnKey(int key) {
   }
 }
 
+bool CQuorvinCombo::PreTranslateKey(int key) {
+  if (!IsBoxKey(key)) return false;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    RedrawView();
+  } else if (key == Qt::Key_Escape) {
+    // The first item beginning with the saved text, searching after item 0 and wrapping;
+    // the view is not told.
+    const QString saved = QString::fromStdString(m_strSaved);
+    const int n = count();
+    for (int k = 1; k <= n; ++k) {
+      const int i = k % n;
+      if (itemText(i).startsWith(saved, Qt::CaseInsensitive)) {
+        setCurrentIndex(i);
+        setEditText(itemText(i));
+        break;
+      }
+    }
+  }
+  // Tab, Up and Down are swallowed: the focus and the selection stay.
+  return true;
+}
+
 bool CQuorvinCombo::eventFilter(QObject* watched, QEvent* e) {
   if (watched == this || watched == lineEdit()) {
     switch (e->type()) {
       case QEvent::ShortcutOverride: {
         // The box sees these keys before the window's accelerators do.
         auto* k = static_cast<QKeyEvent*>(e);
-        if (IsOwnKey(k->key())) {
+        if (IsBoxKey(k->key())) {
           e->accept();
           return true;
         }
