@@ -21,6 +21,7 @@
 #include "frame/MenuStyle.h"
 #include "frame/OwnerDrawMenu.h"
 #include "resources/CommandIds.h"
+#include "text/QuorvinDoc.h"
 
 namespace {
 
@@ -242,6 +243,33 @@ TEST_P(MenuLookTest, ToolBarsCarryTheirImages) {
   }
   test::ProcessEvents(300);  // the buttons follow the enable rules
   KeepScreenshot(Frame()->grab().toImage(), "frame-" + Lang());
+}
+
+TEST_P(MenuLookTest, EnabledItemsShowTheirColourIcons) {
+  test::TempDir dir;
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  const std::string path = dir.File("picture.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+  m_fx->Doc()->OnOpenDocument(path);
+  test::ProcessEvents(50);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+  QMenu* image = MenuWith(ID_IMAGE_TURN_LEFT);
+  ASSERT_TRUE(image);
+  Show(image);
+  KeepScreenshot(image->grab().toImage(), "image-menu-enabled-" + Lang());
+  for (int id : {ID_ZOOM_IN, ID_IMAGE_TURN_LEFT, ID_IMAGE_MIRROR_VERTICAL}) {
+    QAction* a = ActionIn(image, id);
+    ASSERT_TRUE(a && a->isEnabled()) << id;
+    const QImage item = ItemImage(image, a);
+    int coloured = 0;
+    for (int y = 0; y < item.height(); ++y)
+      for (int x = 2; x < 18; ++x) {
+        const QColor c = QColor::fromRgb(item.pixel(x, y));
+        coloured += c.hsvSaturation() > 100;
+      }
+    EXPECT_GT(coloured, 8) << id;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MenuLookTest, ::testing::Values(false, true),
