@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "ShellLinkBytes.h"
 #include "TestSupport.h"
 #include "app/FileTypes.h"
 #include "app/FolderItems.h"
@@ -351,7 +352,11 @@ TEST_F(TreeTest, ShortcutsMoveTheSelectionToTheirWorkingFolder) {
   m_dir.Write("work dir/inside.txt", "x");
   m_dir.Write("go.desktop", "[Desktop Entry]\nType=Application\nName=Go\nExec=true\nPath=" + target + "\n");
   m_dir.Write("nowhere.desktop", "[Desktop Entry]\nType=Application\nName=No\nExec=true\n");
+  const std::string other = m_dir.MakeDir("other");
+  m_dir.Write("go.lnk", test::MakeLink({true, true, true, u"Desc", std::u16string(other.begin(), other.end()), u""}));
 
+  ASSERT_TRUE(Tree()->SelectPath(m_dir.File("go.lnk")));
+  EXPECT_EQ(SelectedPath(), other);
   ASSERT_TRUE(Tree()->SelectPath(m_dir.File("go.desktop")));
   EXPECT_EQ(SelectedPath(), target);
   EXPECT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
