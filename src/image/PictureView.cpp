@@ -13,10 +13,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
-#include <cerrno>
 
 #include "app/FileTypes.h"
-#include "app/MessageBox.h"
+#include "app/MessageBox.h"  // g_bUnattended
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "frame/QuorvinCombo.h"
@@ -45,23 +44,6 @@ constexpr int VIEW_SUB_IMAGE = 5;
 bool Japanese() {
   const CQuorvinApp* app = AfxGetQuorvinApp();
   return app && app->m_bJapanese;
-}
-
-QString FileErrorText(int err, const std::string& path) {
-  const QString name = CodePage::PathToQString(path);
-  const bool ja = Japanese();
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return (ja ? QString("%1 が見つかりません。") : QString("%1 was not found.")).arg(name);
-    case EACCES:
-    case EPERM:
-      return (ja ? QString("%1 へのアクセスは拒否されました。") : QString("Access to %1 was denied.")).arg(name);
-    default:
-      return (ja ? QString("%1 のアクセス中に予期しないエラーが発生しました。")
-                 : QString("An unexpected error occurred while accessing %1."))
-          .arg(name);
-  }
 }
 
 QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
@@ -134,9 +116,8 @@ void CPictureView::LoadPicture() {
 void CPictureView::ReadImageFile() {
   auto data = std::make_unique<std::string>();
   if (!Imaging::ReadFileBytes(m_strPath, *data)) {
-    const int err = errno;
+    // The document's open reports the file error for the cause; the view just shows nothing.
     if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes("", "");
-    AfxMessageBox(FileErrorText(err, m_strPath), QMessageBox::Warning);
     return;
   }
   m_hImageData = std::move(data);

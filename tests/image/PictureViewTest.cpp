@@ -442,18 +442,6 @@ TEST_F(PictureViewTest, AFileDeletedWhileShownStaysOnScreen) {
   EXPECT_NE(shot.pixel(shot.width() / 2, shot.height() / 2), qRgb(168, 168, 168));
 }
 
-TEST_F(PictureViewTest, AMissingFileIsReported) {
-  const size_t before = UnattendedMessages().size();
-  m_fx.Doc()->m_strMediaPath = m_dir.File("missing.png");
-  m_fx.Frame()->SwitchView(VIEW_IMAGE);
-  test::ProcessEvents();
-  ASSERT_GT(UnattendedMessages().size(), before);
-  EXPECT_TRUE(UnattendedMessages().back().contains("was not found")) << UnattendedMessages().back().toStdString();
-  auto* view = dynamic_cast<CPictureView*>(m_fx.Frame()->GetRightView());
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Image(), nullptr);
-}
-
 TEST_F(PictureViewTest, APhotoFitsTheWindow) {
   CPictureView* view = Open(Picture("landscape.jpg", 1200, 800));
   SetClient(view, 600, 500);
@@ -464,4 +452,29 @@ TEST_F(PictureViewTest, APhotoFitsTheWindow) {
   EXPECT_TRUE(Near(shot.pixel(100, 100), qRgb(220, 0, 0)));
   EXPECT_TRUE(Near(shot.pixel(500, 100), qRgb(0, 0, 220)));
   EXPECT_TRUE(Near(shot.pixel(300, 400), qRgb(0, 160, 0)));
+}
+
+TEST_F(PictureViewTest, AMissingPictureIsReportedOnceAndShowsNothing) {
+  Open(Picture("before.png", 20, 20));
+  const size_t before = UnattendedMessages().size();
+  m_fx.Doc()->OnOpenDocument(m_dir.File("gone.png"));
+  test::ProcessEvents();
+  ASSERT_EQ(UnattendedMessages().size(), before + 1);
+  EXPECT_TRUE(UnattendedMessages().back().contains("was not found")) << UnattendedMessages().back().toStdString();
+  auto* view = dynamic_cast<CPictureView*>(m_fx.Frame()->GetRightView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Image(), nullptr);
+  EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "");
+}
+
+TEST_F(PictureViewTest, AResizeRefitsOnlyInFitMode) {
+  CPictureView* view = Open(Picture("resize.png", 400, 200));
+  SetClient(view, 800, 600);
+  Command(ID_ZOOM_FIT);
+  EXPECT_EQ(view->m_sizeDisplay, QSize(800, 400));
+  SetClient(view, 400, 300);
+  EXPECT_EQ(view->m_sizeDisplay, QSize(400, 200));
+  Zoom("150%");
+  SetClient(view, 700, 500);
+  EXPECT_EQ(view->m_sizeDisplay, QSize(600, 300));
 }
