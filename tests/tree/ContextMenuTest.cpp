@@ -269,3 +269,16 @@ TEST_F(ContextTest, ProgramItemsRunTheirCommands) {
   EXPECT_NE(Tree()->currentItem(), before);
   EXPECT_EQ(Tree()->GetItemPath(Tree()->currentItem()), path);
 }
+
+TEST_F(ContextTest, HighlightedItemsShowTheirHelpInTheStatusBar) {
+  const std::string path = m_dir.Write("h.txt", "x");
+  const ContextMenuItems items = Tree()->BuildContextMenu(Item(path), false);
+  const auto menu = CreateMenuFromItems(items, m_fx.Frame());
+  const unsigned copy = IdOf(items, "&Copy");
+  for (QAction* a : menu->actions()) {
+    if (a->data().toUInt() != copy) continue;
+    a->showStatusText();
+    EXPECT_EQ(m_fx.Frame()->GetStatusText(0), Tree()->ContextMenuHandler().GetShellHelpText(copy));
+  }
+  EXPECT_EQ(m_fx.Frame()->GetStatusText(0), "Copies the item to the clipboard.");
+}

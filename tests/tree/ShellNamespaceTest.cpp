@@ -189,3 +189,15 @@ TEST(ShellNamespace, DesktopHoldsComputerHomeThenTheDesktopDirectory) {
   for (const ShellEntry& v : computer) EXPECT_TRUE(v.IsFolder());
   ::rmdir(entry.c_str());
 }
+
+TEST(ShellNamespace, ComputerShowsOnlyTheVolumesAUserLooksFor) {
+  const struct {
+    const char* root;
+    bool shown;
+  } cases[] = {
+      {"/", false},          {"/proc", false},         {"/sys/fs/cgroup", false}, {"/boot/efi", false},
+      {"/media/usb", true},  {"/run/media/me/CARD", true}, {"/mnt/share", true},  {"/home/me/remote", true},
+      {"/home/me/.cache/doc", false}, {"/home/meother/x", false}, {"/run/user/1000", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Shell::ShouldShowVolume(c.root, "/home/me"), c.shown) << c.root;
+}

@@ -1,6 +1,7 @@
 #include "platform/shell/ShellNamespace.h"
 
 #include <dirent.h>
+#include <mntent.h>
 #include <sys/stat.h>
 
 #include <QCollator>
@@ -42,15 +43,17 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Mounted volumes a user would look for: removable media, network shares and the like,
-// never the system's own mounts.
-bool ShouldShowVolume(const std::string& root, const std::string& home) {
-  if (root == "/" || root.empty()) return false;
-  for (const char* prefix : {"/media/", "/run/media/", "/mnt/"})
-    if (root.rfind(prefix, 0) == 0) return true;
-  if (!home.empty() && home != "/" && root.rfind(home + "/", 0) == 0)
-    return root.find("/.", home.size()) == std::string::npos;
-  return false;
+// The mount points of the system, in mount order, each once.
+std::vector<std::string> MountPoints() {
+  std::vector<std::string> points;
+  FILE* mounts = ::setmntent("/proc/self/mounts", "r");
+  if (!mounts) return points;
+  while (const mntent* m = ::getmntent(mounts)) {
+    std::string dir = m->mnt_dir;
+    if (std::find(points.begin(), points.end(), dir) == points.end()) points.push_back(std::move(dir));
+  }
+  ::endmntent(mounts);
+  return points;
 }
 
 // "$HOME/Desktop" or "/abs/path" as user-dirs.dirs writes them.
@@ -158,6 +161,15 @@ uint32_t ReadAttributes(const std::string& path, const std::string& name, unsign
   return attributes;
 }
 
+bool ShouldShowVolume(const std::string& root, const std::string& home) {
+  if (root == "/" || root.empty()) return false;
+  for (const char* prefix : {"/media/", "/run/media/", "/mnt/"})
+    if (root.rfind(prefix, 0) == 0) return true;
+  if (!home.empty() && home != "/" && root.rfind(home + "/", 0) == 0)
+    return root.find("/.", home.size()) == std::string::npos;
+  return false;
+}
+
 // ---------------------------------------------------------------- folders
 
 ShellFolder::ShellFolder(ShellId id, std::string desktopDir) : m_id(std::move(id)), m_strDesktopDir(std::move(desktopDir)) {}
@@ -202,10 +214,12 @@ bool ShellFolder::EnumObjects(std::vector<ShellEntry>& out, bool japanese) const
     case ShellId::Computer: {
       out.push_back({ShellId::ForPath("/"), RootDisplayName(japanese), SFGAO_FOLDER, 0, ShellEntry::FileSystemRoot});
       const std::string home = HomeDirectory();
-      for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid() || !volume.isReady()) continue;
-        const std::string root = QFile::encodeName(volume.rootPath()).toStdString();
+      // Only the mounts a user would look for are asked about, so the system's own (and a
+      // network share elsewhere that no longer answers) are never touched.
+      for (const std::string& root : MountPoints()) {
         if (!ShouldShowVolume(root, home)) continue;
+        const QStorageInfo volume(QFile::decodeName(root.c_str()));
+        if (!volume.isValid() || !volume.isReady()) continue;
         std::string name = CodePage::FromQString(volume.displayName());
         if (name.empty()) name = root;
         out.push_back({ShellId::ForPath(root), name, SFGAO_FOLDER, 1, ShellEntry::Volume});

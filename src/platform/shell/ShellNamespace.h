@@ -57,6 +57,10 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string DesktopDirectory();
 std::string HomeDirectory();
 
+// True for a mount point a user would look for under Computer: removable media, network
+// shares and the like under /media, /run/media, /mnt or the home folder; never "/" itself.
+bool ShouldShowVolume(const std::string& root, const std::string& home);
+
 // The display names of the virtual entries, in the active language.
 std::string DesktopDisplayName(bool japanese);
 std::string ComputerDisplayName(bool japanese);
