@@ -15,6 +15,7 @@
 #include "app/PathServices.h"
 #include "app/ScriptRunner.h"
 #include "app/SplashWnd.h"
+#include "frame/BarImages.h"
 #include "frame/MainFrame.h"
 #include "frame/ViewBase.h"
 #include "platform/codepage/CodePage.h"
@@ -101,6 +102,7 @@ CQuorvinApp::CQuorvinApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("quorvin");
   setOrganizationName("Quorvin");
   setQuitOnLastWindowClosed(true);
+  setWindowIcon(ApplicationIcon());
   // Outside a desktop session (a bare X server, offscreen) no icon theme and no search
   // path is set; look where the desktop keeps its themes and take its standard one, so
   // files and folders get their usual icons.

@@ -241,7 +241,8 @@ void CMainFrame::RebuildRecentFiles(QMenu* menu) {
       a->deleteLater();
     }
   CQuorvinApp* app = AfxGetQuorvinApp();
-  QAction* placeholder = m_actions[ID_FILE_MRU_FIRST];
+  QAction* placeholder = Action(ID_FILE_MRU_FIRST);
+  if (!placeholder) return;
   const bool empty = !app || app->m_recentFiles.IsEmpty();
   placeholder->setVisible(empty);
   if (empty) return;

@@ -204,7 +204,8 @@ bool CPictureView::HandlesCommand(int nID) const {
 }
 
 bool CPictureView::OnUpdateCommand(CCmdUI& ui) {
-  if (!HandlesCommand(ui.nID)) return false;
+  // Print and print preview follow the frame's rule (an image or media file on show).
+  if (ui.nID != ID_EDIT_COPY && ui.nID != ID_VIEW_FULLSCREEN_TOGGLE) return false;
   ui.Enable(true);
   return true;
 }
