@@ -515,6 +515,13 @@ bool CLeftView::IsOnItemLabel(QTreeWidgetItem* item, const QPoint& pos) const {
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent* e) {
+  if (e->reason() == QContextMenuEvent::Keyboard) {
+    // The menu key opens the selected item's menu beside its label.
+    if (QTreeWidgetItem* item = currentItem())
+      ShowContextMenu(item, viewport()->mapToGlobal(visualItemRect(item).bottomLeft()));
+    e->accept();
+    return;
+  }
   QTreeWidgetItem* item = itemAt(e->pos());
   if (item && IsOnItemLabel(item, e->pos())) ShowContextMenu(item, e->globalPos());
   e->accept();
