@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <sys/stat.h>
@@ -409,4 +410,32 @@ TEST(Imaging, EnlargedDrawingShowsEachPixelAsASharpBlock) {
       }
     EXPECT_EQ(out.pixel(int(r.dst.right()) + 1, int(r.dst.bottom()) + 1), qRgb(255, 255, 255));
   }
+}
+
+TEST(Imaging, AMultiFrameGifShowsItsFirstFrame) {
+  // Our encoder's single frame, repeated as a second frame with a local palette of other colours.
+  const std::string one = GifBytes(Palette(8, 6, 4));
+  const size_t globalTable = size_t(3) << ((uint8_t(one[10]) & 7) + 1);
+  const size_t frame = 13 + globalTable;
+  ASSERT_EQ(one[frame], ',');
+  ASSERT_EQ(one.back(), ';');
+  std::string second = one.substr(frame, one.size() - 1 - frame);
+  second[9] = char(0x80 | (uint8_t(one[10]) & 7));  // a local colour table of the same size
+  second.insert(10, std::string(globalTable, '\xEE'));
+  const std::string two = one.substr(0, one.size() - 1) + second + ";";
+  {  // the fixture really holds a second frame of that colour
+    QByteArray bytes = QByteArray::fromStdString(two);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    QImage frame1, frame2;
+    ASSERT_TRUE(reader.read(&frame1));
+    ASSERT_TRUE(reader.read(&frame2));
+    ASSERT_EQ(frame2.pixel(1, 1), qRgb(0xEE, 0xEE, 0xEE));
+  }
+  const CImage img = CImage::FromMemory(two);
+  ASSERT_EQ(GetImageInfoText(img), "8x6x8b");
+  const QImage first = CImage::FromMemory(one).Picture();
+  EXPECT_EQ(img.Picture(), first);
+  EXPECT_NE(img.Picture().pixel(1, 1), qRgb(0xEE, 0xEE, 0xEE));
 }
