@@ -97,13 +97,36 @@ void CProgressBar::Clear() {
   m_pStatusBar->update();
 }
 
-void CProgressBar::SetPos(int nPos) { setValue(std::clamp(nPos, minimum(), maximum())); }
+int CProgressBar::FilledWidth() const {
+  const int span = maximum() - minimum();
+  const int inner = width() - 4;
+  if (span <= 0 || inner <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(value() - minimum()) * inner / span);
+}
+
+void CProgressBar::MoveTo(int nPos) {
+  // Redraw at once, as the status-bar control does, but only when the filled part grows
+  // or shrinks by a pixel: a long loop may step it a hundred thousand times.
+  const int before = FilledWidth();
+  const bool updates = updatesEnabled();
+  setUpdatesEnabled(false);
+  setValue(nPos);
+  setUpdatesEnabled(updates);
+  if (FilledWidth() != before && isVisible()) repaint();
+}
+
+void CProgressBar::SetPos(int nPos) { MoveTo(std::clamp(nPos, minimum(), maximum())); }
+
+void CProgressBar::SetText(const std::string& caption) {
+  m_strMessage = caption;
+  Resize();
+}
 
 void CProgressBar::StepIt() {
   int pos = value() + m_nStep;
   if (pos > maximum()) pos = minimum() + (pos - maximum());
   if (pos > maximum() || pos < minimum()) pos = minimum();
-  setValue(pos);
+  MoveTo(pos);
 }
 
 bool CProgressBar::eventFilter(QObject* watched, QEvent* e) {

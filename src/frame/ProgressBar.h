@@ -30,6 +30,8 @@ public:
   // One step forward; past the end it starts over from the beginning.
   void StepIt();
   void SetStep(int nStep) { m_nStep = nStep; }
+  // A new caption in front of the bar.
+  void SetText(const std::string& caption);
 
   int m_nSize = 100;
   int m_nPane = 0;
@@ -44,6 +46,8 @@ protected:
 private:
   static QStatusBar* FindStatusBar();
   QWidget* Pane() const;
+  int FilledWidth() const;
+  void MoveTo(int nPos);
 
   QPointer<QStatusBar> m_pStatusBar;
   bool m_bSmooth = false;

@@ -99,7 +99,6 @@ void CFolderView::ShowFolder(const std::string& path) {
     m_items.reserve(static_cast<size_t>(n));
     bool bPump = true;
     std::string shownText;
-    long long shownFilled = -1;
     for (int i = 0; i < n; ++i) {
       // The list may only change under a build that has been replaced by a newer one.
       if (!g_folderItems || static_cast<int>(g_folderItems->size()) != n) break;
@@ -109,15 +108,10 @@ void CFolderView::ShowFolder(const std::string& path) {
       // The text changes a hundred times at most; redrawing the pane for an equal text is waste.
       std::string text = ProgressText(i, n);
       if (text != shownText) {
-        progress.m_strMessage = shownText = std::move(text);
-        progress.Resize();
+        shownText = std::move(text);
+        progress.SetText(shownText);
       }
-      // The bar is moved when its filled part grows by a pixel; each move repaints it at once.
-      const long long filled = static_cast<long long>(i + 1) * std::max(1, progress.width()) / n;
-      if (filled != shownFilled) {
-        progress.SetPos(i + 1);
-        shownFilled = filled;
-      }
+      progress.SetPos(i + 1);  // repaints only when the filled part moves by a pixel
       if (bPump) {
         bPump = PumpPendingMessages();
         if (!self) break;
