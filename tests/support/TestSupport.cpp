@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 #include "app/FolderItems.h"
@@ -64,6 +65,21 @@ FrameFixture::~FrameFixture() {
   if (AfxGetQuorvinApp()->m_pMainWnd == m_pFrame) AfxGetQuorvinApp()->m_pMainWnd = nullptr;
   delete m_pFrame;
   ProcessEvents();
+}
+
+AsOrdinaryUser::AsOrdinaryUser() {
+  if (::geteuid() != 0) {
+    m_bActive = true;
+    return;
+  }
+  // Only the effective ids change, so the destructor can switch back.
+  if (::setegid(65534) == 0 && ::seteuid(65534) == 0) m_bSwitched = m_bActive = true;
+}
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+  if (m_bSwitched) {
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+  }
 }
 
 void ProcessEvents(int ms) {

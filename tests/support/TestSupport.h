@@ -41,6 +41,19 @@ private:
   CMainFrame* m_pFrame = nullptr;
 };
 
+// While it lives, file-system rights are checked as for an ordinary user, also when the
+// tests run as root (who reads and writes everything). Active() tells whether rights apply.
+class AsOrdinaryUser {
+public:
+  AsOrdinaryUser();
+  ~AsOrdinaryUser();
+  bool Active() const { return m_bActive; }
+
+private:
+  bool m_bSwitched = false;
+  bool m_bActive = false;
+};
+
 // Runs pending events for a moment.
 void ProcessEvents(int ms = 0);
 

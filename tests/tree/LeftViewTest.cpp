@@ -268,10 +268,14 @@ TEST_F(TreeTest, FoldersThatCannotBeListedStayExpandable) {
   EXPECT_EQ(doomedItem->childCount(), 0);
   EXPECT_EQ(doomedItem->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
 
-  if (::geteuid() == 0) GTEST_SKIP() << "rights are not enforced for root";
+  ::chmod(m_dir.Path().c_str(), 0755);
   ::chmod(locked.c_str(), 0);
   QTreeWidgetItem* lockedItem = Child(folder, "locked");
-  Tree()->EnsureChildren(lockedItem);
+  {
+    test::AsOrdinaryUser user;
+    ASSERT_TRUE(user.Active());
+    Tree()->EnsureChildren(lockedItem);
+  }
   EXPECT_EQ(lockedItem->childCount(), 0);
   EXPECT_EQ(lockedItem->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
   // Once readable, expanding again lists it.
