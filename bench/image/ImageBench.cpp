@@ -2,7 +2,7 @@
 //
 //   bench_image open FILE [N]   opens FILE in the picture view of a main frame (offscreen) and
 //                               paints it once, fitted to the window; best of N runs
-//   bench_image pan FILE [N]    at "100%" and at "5000%": the cost of one pan step (offset moved,
+//   bench_image pan FILE [N]    fitted, at "100%" and at "5000%": the cost of one pan step (offset moved,
 //                               immediate draw) and of one full repaint, averaged over N
 
 #include <QApplication>
@@ -79,7 +79,7 @@ int Pan(const std::string& path, int steps) {
   f.doc.OnOpenDocument(path);
   CPictureView* view = f.View();
   if (!view || !view->Image() || view->Image()->IsEmpty()) return 1;
-  for (const char* zoom : {"100%", "5000%"}) {
+  for (const char* zoom : {"X%", "100%", "5000%"}) {
     f.Zoom(zoom);
     view->viewport()->repaint();
     QElapsedTimer t;

@@ -2,7 +2,7 @@
 # The picture view side by side with its peers, in one run:
 #   1. a 6000 x 4000 JPEG opened and first painted (fitted to a 1600 x 1000 window), against
 #      `vips avg FILE` and ImageMagick's full decode of the same file (`convert FILE null:`);
-#   2. one pan step and one repaint at "100%" against the same at "5000%".
+#   2. one pan step and one repaint at "100%" against the same at "5000%" (and fitted).
 # Usage: bench/image/run.sh [runs, default 5]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -84,6 +84,7 @@ void CPictureView::OnInitialUpdate() {}
 
 void CPictureView::ReleaseImage() {
   // The image first, then the bytes it was decoded from.
+  m_shrinkCache.Clear();
   m_pImage.reset();
   m_hImageData.reset();
 }
@@ -161,7 +162,7 @@ void CPictureView::DrawPicture(QPainter& painter) {
   if (m_nFileKind & (FT_ICON | FT_CURSOR))
     painter.fillRect(QRect(int(m_rcDst.x()), int(m_rcDst.y()), int(m_rcDst.width()), int(m_rcDst.height())),
                      ICON_BACKGROUND);
-  m_pImage->Draw(painter, m_rcDst, m_rcSrc);
+  m_shrinkCache.Draw(painter, *m_pImage, m_sizeDisplay, m_rcDst, m_rcSrc);
 }
 
 void CPictureView::paintEvent(QPaintEvent* e) {

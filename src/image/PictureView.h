@@ -72,6 +72,7 @@ public:
   int m_nDragState = DRAG_IDLE;
   QPoint m_ptLast;
   bool m_bFrozen = false;
+  Imaging::CShrinkCache m_shrinkCache;  // the picture at its shrunk display size
 
 protected:
   void paintEvent(QPaintEvent* e) override;

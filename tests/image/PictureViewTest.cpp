@@ -478,3 +478,23 @@ TEST_F(PictureViewTest, AResizeRefitsOnlyInFitMode) {
   SetClient(view, 700, 500);
   EXPECT_EQ(view->m_sizeDisplay, QSize(600, 300));
 }
+
+TEST_F(PictureViewTest, AShrunkPictureIsAveragedNotSampled) {
+  // A one-pixel checkerboard: point sampling would show pure black or white, averaging grey.
+  QImage board(500, 500, QImage::Format_RGB32);
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 500; ++x) board.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  const std::string path = m_dir.File("board.png");
+  ASSERT_TRUE(board.save(QString::fromStdString(path)));
+  CPictureView* view = Open(path);
+  SetClient(view, 100, 100);
+  Command(ID_ZOOM_FIT);
+  const QImage shot = Grab(view);
+  for (const QPoint& p : {QPoint(10, 10), QPoint(50, 51), QPoint(90, 33)})
+    EXPECT_NEAR(qRed(shot.pixel(p)), 128, 24) << p.x() << "," << p.y();
+  view->setFocus();
+  Command(ID_EDIT_COPY);
+  const QImage copied = QApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), QSize(100, 100));
+  EXPECT_NEAR(qRed(copied.pixel(40, 60)), 128, 24);
+}

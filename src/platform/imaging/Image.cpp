@@ -289,6 +289,14 @@ void CImage::Draw(QPainter& painter, const QRectF& dst, const QRectF& src) const
   const QImage& pic = Picture();
   if (pic.isNull() || dst.isEmpty() || src.isEmpty()) return;
   if (DrawAsBlocks(painter, pic, dst, src)) return;
+  const QRectF whole(0, 0, pic.width(), pic.height());
+  const QSize target = dst.size().toSize();
+  if (src == whole && target.width() < pic.width() && target.height() < pic.height() && !target.isEmpty() &&
+      painter.transform().type() <= QTransform::TxTranslate) {
+    // The whole picture shrunk: area averaging rather than point sampling.
+    painter.drawImage(dst.topLeft(), pic.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return;
+  }
   painter.save();
   // Shrinking is smoothed; enlarging keeps the pixels sharp, as a viewer zooming in should.
   const bool shrinking = dst.width() < src.width() || dst.height() < src.height();
@@ -316,6 +324,32 @@ bool CImage::RotateFlip(int type) {
   if (turned.isNull()) return false;
   m_picture = ForDisplay(std::move(turned));
   return true;
+}
+
+void CShrinkCache::Clear() {
+  m_shrunk = QImage();
+  m_nKey = 0;
+}
+
+void CShrinkCache::Draw(QPainter& painter, const CImage& image, QSize display, const QRectF& dst, const QRectF& src) {
+  // A copy beyond this many pixels costs more memory than the smoothing is worth.
+  constexpr qint64 MAX_CACHE_PIXELS = 16'777'216;
+  const QImage& pic = image.Picture();
+  const bool shrinking = display.width() > 0 && display.height() > 0 && display.width() < pic.width() &&
+                         display.height() < pic.height();
+  if (pic.isNull() || !shrinking || qint64(display.width()) * display.height() > MAX_CACHE_PIXELS ||
+      painter.transform().type() > QTransform::TxTranslate) {
+    Clear();
+    image.Draw(painter, dst, src);
+    return;
+  }
+  if (m_nKey != pic.cacheKey() || m_shrunk.size() != display) {
+    m_shrunk = pic.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_nKey = pic.cacheKey();
+  }
+  const double kx = double(display.width()) / pic.width(), ky = double(display.height()) / pic.height();
+  const QRectF part(src.x() * kx, src.y() * ky, src.width() * kx, src.height() * ky);
+  painter.drawImage(dst, m_shrunk, part);
 }
 
 const std::vector<EncoderInfo>& GetImageEncoders() {

@@ -125,6 +125,19 @@ private:
   PixelFormat m_format = PixelFormat::Undefined;
 };
 
+// A picture shown shrunk: the shrunk copy (area-averaged, so fine detail does not alias) is
+// made once per picture and display size, and every paint only copies the visible part of it.
+class CShrinkCache {
+public:
+  // display: the size the whole image is shown at; dst and src as for CImage::Draw.
+  void Draw(QPainter& painter, const CImage& image, QSize display, const QRectF& dst, const QRectF& src);
+  void Clear();
+
+private:
+  QImage m_shrunk;
+  qint64 m_nKey = 0;
+};
+
 // Installed encoders: BMP, JPEG, GIF, TIFF and PNG.
 const std::vector<EncoderInfo>& GetImageEncoders();
 // True when some encoder's MIME type equals the text exactly.
