@@ -97,6 +97,23 @@ std::string GifBytes(const QImage& img) {
   return test::ReadFile(dir.File("g.gif"));
 }
 
+// The photo with an EXIF block whose IFD1 points at the thumbnail.
+std::string WithExifThumbnail(const std::string& photo, const std::string& thumb) {
+  auto le16 = [](uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+  auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+  std::string tiff = std::string("II*\0", 4) + le32(8);
+  tiff += le16(0) + le32(14);  // IFD0: no entries, IFD1 at 14
+  const uint32_t thumbOffset = 14 + 2 + 2 * 12 + 4;
+  tiff += le16(2) + le16(0x0201) + le16(4) + le32(1) + le32(thumbOffset) + le16(0x0202) + le16(4) + le32(1) +
+          le32(uint32_t(thumb.size())) + le32(0);
+  tiff += thumb;
+  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  const size_t len = app1.size() + 2;
+  const std::string withExif =
+      photo.substr(0, 2) + "\xFF\xE1" + char(len >> 8) + char(len & 0xFF) + app1 + photo.substr(2);
+  return withExif;
+}
+
 std::string Info(const std::string& bytes) { return GetImageInfoText(CImage::FromMemory(bytes)); }
 
 }  // namespace
@@ -244,18 +261,7 @@ TEST(Imaging, ThumbnailUsesTheEmbeddedExifPicture) {
   QImage blue(160, 120, QImage::Format_RGB32);
   blue.fill(qRgb(0, 0, 255));
   const std::string photo = Encode(red, "jpeg", 90), thumb = Encode(blue, "jpeg", 90);
-  auto le16 = [](uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
-  auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
-  std::string tiff = std::string("II*\0", 4) + le32(8);
-  tiff += le16(0) + le32(14);  // IFD0: no entries, IFD1 at 14
-  const uint32_t thumbOffset = 14 + 2 + 2 * 12 + 4;
-  tiff += le16(2) + le16(0x0201) + le16(4) + le32(1) + le32(thumbOffset) + le16(0x0202) + le16(4) + le32(1) +
-          le32(uint32_t(thumb.size())) + le32(0);
-  tiff += thumb;
-  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
-  const size_t len = app1.size() + 2;
-  const std::string withExif =
-      photo.substr(0, 2) + "\xFF\xE1" + char(len >> 8) + char(len & 0xFF) + app1 + photo.substr(2);
+  const std::string withExif = WithExifThumbnail(photo, thumb);
   test::TempDir dir;
   const CImage img = CImage::FromFile(dir.Write("exif.jpg", withExif));
   EXPECT_EQ(GetImageInfoText(img), "320x240x24b");
@@ -438,4 +444,18 @@ TEST(Imaging, AMultiFrameGifShowsItsFirstFrame) {
   const QImage first = CImage::FromMemory(one).Picture();
   EXPECT_EQ(img.Picture(), first);
   EXPECT_NE(img.Picture().pixel(1, 1), qRgb(0xEE, 0xEE, 0xEE));
+}
+
+TEST(Imaging, AnExifThumbnailClaimingAHugeSizeIsPassedOver) {
+  QImage red(320, 240, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  const std::string photo = Encode(red, "jpeg", 90);
+  std::string thumb = Encode(Gradient(160, 120), "jpeg", 90);
+  const size_t sof = thumb.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  thumb.replace(sof + 5, 4, "\xEA\x60\xEA\x60");  // 60,000 × 60,000
+  test::TempDir dir;
+  const CImage small = CImage::FromFile(dir.Write("lying.jpg", WithExifThumbnail(photo, thumb))).Thumbnail(100, 75);
+  ASSERT_EQ(small.Width(), 100);
+  EXPECT_GT(qRed(small.Picture().pixel(50, 37)), 200) << "made from the photo itself";
 }

@@ -1,5 +1,6 @@
 #include "platform/imaging/JpegCodec.h"
 
+#include <QSysInfo>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -7,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include <QSysInfo>
-
 #include <jpeglib.h>
+
+#include "platform/imaging/Image.h"
 
 namespace Imaging {
 namespace {
@@ -63,6 +64,13 @@ QImage DecodeJpeg(const unsigned char* data, size_t size, int minWidth, int minH
       denom /= 2;
     st->cinfo.scale_num = 1;
     st->cinfo.scale_denom = denom;
+  }
+  jpeg_calc_output_dimensions(&st->cinfo);
+  // Refused before any pixel memory is taken: an EXIF thumbnail's header is as untrusted as
+  // the file's own.
+  if (qint64(st->cinfo.output_width) * st->cinfo.output_height > MAX_DECODE_PIXELS) {
+    jpeg_destroy_decompress(&st->cinfo);
+    return {};
   }
   jpeg_start_decompress(&st->cinfo);
   const int w = int(st->cinfo.output_width), h = int(st->cinfo.output_height);
