@@ -459,3 +459,38 @@ TEST(Imaging, AnExifThumbnailClaimingAHugeSizeIsPassedOver) {
   ASSERT_EQ(small.Width(), 100);
   EXPECT_GT(qRed(small.Picture().pixel(50, 37)), 200) << "made from the photo itself";
 }
+
+TEST(Imaging, TgaPixelsInEveryStorage) {
+  auto header = [](int type, int mapType, int mapLength, int depth, int descriptor) {
+    std::string h(18, '\0');
+    h[1] = char(mapType);
+    h[2] = char(type);
+    h[5] = char(mapLength);
+    h[7] = char(mapType ? 24 : 0);
+    h[12] = 3;  // 3 × 2
+    h[14] = 2;
+    h[16] = char(depth);
+    h[17] = char(descriptor);
+    return h;
+  };
+  const std::string red("\x00\x00\xFF", 3), blue("\xFF\x00\x00", 3);
+  struct Row {
+    const char* name;
+    std::string file;
+    QRgb topLeft, bottomRight;
+  } rows[] = {
+      // Bottom-up rows (the default): the first pixel stored is the bottom-left one.
+      {"raw, bottom-up", header(2, 0, 0, 24, 0) + red + red + red + blue + blue + blue, qRgb(0, 0, 255), qRgb(255, 0, 0)},
+      {"raw, top-down", header(2, 0, 0, 24, 0x20) + red + red + red + blue + blue + blue, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+      {"run-length", header(10, 0, 0, 24, 0x20) + "\x82" + red + "\x02" + blue + blue + blue, qRgb(255, 0, 0), qRgb(0, 0, 255)},
+      {"colour-mapped", header(1, 1, 2, 8, 0x20) + red + blue + std::string("\0\0\0\1\1\1", 6), qRgb(255, 0, 0), qRgb(0, 0, 255)},
+      {"grey", header(3, 0, 0, 8, 0x20) + std::string("\x10\x10\x10\x80\x80\x80", 6), qRgb(16, 16, 16), qRgb(128, 128, 128)},
+      {"cut short", header(2, 0, 0, 24, 0x20) + red + red, qRgb(255, 0, 0), qRgb(0, 0, 0)},
+  };
+  for (const Row& r : rows) {
+    const CImage img = CImage::FromMemory(r.file);
+    ASSERT_EQ(img.Width(), 3) << r.name;
+    EXPECT_EQ(img.Picture().pixel(0, 0), r.topLeft) << r.name;
+    EXPECT_EQ(img.Picture().pixel(2, 1), r.bottomRight) << r.name;
+  }
+}
