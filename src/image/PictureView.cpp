@@ -12,11 +12,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScrollBar>
 
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"  // g_bUnattended
-#include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "frame/QuorvinCombo.h"
 #include "image/IconFile.h"
@@ -40,11 +38,6 @@ constexpr int MENU_FILE = 0;
 constexpr int MENU_VIEW = 2;
 constexpr int VIEW_SUB_FILE = 4;
 constexpr int VIEW_SUB_IMAGE = 5;
-
-bool Japanese() {
-  const CQuorvinApp* app = AfxGetQuorvinApp();
-  return app && app->m_bJapanese;
-}
 
 QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
 
