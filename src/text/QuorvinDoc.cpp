@@ -8,10 +8,6 @@
 #include <cerrno>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "app/FileTypes.h"
 #include "app/FolderItems.h"
 #include "app/MessageBox.h"
@@ -31,75 +27,28 @@ bool CQuorvinDoc::OnNewDocument() {
 
 void CQuorvinDoc::ClearLines() {
   m_arrLines.clear();
-  m_arrLines.shrink_to_fit();
   m_nLineCount = 0;
   m_buffer.reset();
 }
 
 // ---------------------------------------------------------------- splitting
 
-namespace {
-
-inline bool IsLineEnd(unsigned char c) { return c == 13 || c == 10 || c == 0 || c == 16; }
-
-// The first line-end byte at or after pos, or n.
-size_t FindLineEnd(const char* p, size_t pos, size_t n) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), dle = _mm_set1_epi8(16), nul = _mm_setzero_si128();
-  while (pos + 16 <= n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, dle), _mm_cmpeq_epi8(v, nul)));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return pos + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    pos += 16;
-  }
-#endif
-  while (pos < n && !IsLineEnd(static_cast<unsigned char>(p[pos]))) ++pos;
-  return pos;
-}
-
-}  // namespace
-
 std::vector<std::string_view> CQuorvinDoc::SplitLines(char* p, size_t n) {
   std::vector<std::string_view> lines;
-  if (n == 0) return lines;
-  p[n] = 0;
-  size_t start = 0;
-  size_t pos = 0;
-  while ((pos = FindLineEnd(p, pos, n)) < n) {
-    // A line end runs over line-end bytes that differ from its first one, and never takes
-    // in the last byte unless it starts there.
-    const unsigned char c = static_cast<unsigned char>(p[pos]);
-    size_t run = 0;
-    size_t i = pos;
-    while (IsLineEnd(static_cast<unsigned char>(p[i]))) {
-      ++run;
-      ++i;
-      if (i >= n - 1) break;
-      if (static_cast<unsigned char>(p[i]) == c) break;
-    }
-    lines.emplace_back(p + start, pos - start);
-    pos = std::min(pos + run - 1, n - 1);
-    start = pos + 1;
-    ++pos;
-  }
-  if (start < n) lines.emplace_back(p + start, n - start);
+  bool nonAscii = false;
+  SplitText(p, n, nonAscii, [&](size_t start, size_t end) { lines.emplace_back(p + start, end - start); });
   return lines;
 }
 
-void CQuorvinDoc::SetText(std::unique_ptr<char[]> buffer, size_t n) {
-  m_arrLines = SplitLines(buffer.get(), n);
+void CQuorvinDoc::SetText(std::unique_ptr<CTextBuffer> buffer) {
+  bool nonAscii = false;
+  // The longest line (the first of equal ones) is noted while splitting.
+  const size_t longest = m_arrLines.Split(buffer->Data(), buffer->Size(), nonAscii);
   m_buffer = std::move(buffer);
   m_nLineCount = static_cast<int>(m_arrLines.size());
-  m_bUtf8Text = TextCodePage::IsUtf8Text(m_buffer.get(), n);
-  m_nLongestLine = 0;
-  size_t longest = 0;
-  for (size_t i = 0; i < m_arrLines.size(); ++i)
-    if (m_arrLines[i].size() > longest) {
-      longest = m_arrLines[i].size();
-      m_nLongestLine = static_cast<int>(i);
-    }
+  // Only a text with bytes beyond ASCII can be UTF-8 rather than the font's code page.
+  m_bUtf8Text = nonAscii && TextCodePage::IsUtf8Text(m_buffer->Data(), m_buffer->Size());
+  m_nLongestLine = static_cast<int>(longest);
 }
 
 // ---------------------------------------------------------------- loading
@@ -110,21 +59,26 @@ std::unique_ptr<char[]> CQuorvinDoc::AllocateText(size_t n) {
 
 CQuorvinDoc::LoadResult CQuorvinDoc::ReadText(int fd, size_t n) {
   if (n == 0) return LoadResult::Ok;
-  std::unique_ptr<char[]> buffer = AllocateText(n);
-  if (!buffer) {
-    errno = ENOMEM;
-    return LoadResult::OutOfMemory;
-  }
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, buffer.get() + got, n - got, static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return LoadResult::ReadFailed;
-    if (r == 0) break;  // the file shrank meanwhile: keep what it still holds
-    got += static_cast<size_t>(r);
+  std::unique_ptr<CTextBuffer> text;
+  if (n >= CTextBuffer::MAP_THRESHOLD) text = CTextBuffer::MapFile(fd, n);
+  if (!text) {
+    std::unique_ptr<char[]> bytes = AllocateText(n);
+    if (!bytes) {
+      errno = ENOMEM;
+      return LoadResult::OutOfMemory;
+    }
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd, bytes.get() + got, n - got, static_cast<off_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return LoadResult::ReadFailed;
+      if (r == 0) break;  // the file shrank meanwhile: keep what it still holds
+      got += static_cast<size_t>(r);
+    }
+    text = std::make_unique<CTextBuffer>(std::move(bytes), got);
   }
   try {
-    SetText(std::move(buffer), got);
+    SetText(std::move(text));
   } catch (const std::bad_alloc&) {
     ClearLines();
     errno = ENOMEM;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/CommandTarget.h"
+#include "text/TextBuffer.h"
 
 class CQuorvinDoc : public CCmdTarget {
 public:
@@ -20,9 +21,9 @@ public:
   bool OnSaveDocument(const std::string&) { return true; }
   void DeleteContents() {}
 
-  // Replaces the lines with those of the buffer (n bytes plus one spare byte, which gets
-  // a NUL); the lines point into the buffer, which the document keeps.
-  void SetText(std::unique_ptr<char[]> buffer, size_t n);
+  // Replaces the lines with those of the buffer (its bytes plus one spare byte, which
+  // gets a NUL); the lines point into the buffer, which the document keeps.
+  void SetText(std::unique_ptr<CTextBuffer> buffer);
   // Splits a buffer into lines (no list for n == 0); writes a NUL at p[n].
   static std::vector<std::string_view> SplitLines(char* p, size_t n);
 
@@ -34,7 +35,7 @@ public:
 
   std::string m_strMediaPath;
   int m_nLongestLine = 0;
-  std::vector<std::string_view> m_arrLines;  // views into the text buffer
+  CTextLines m_arrLines;  // into the text buffer
   bool m_bNewContent = false;
   int m_nLineCount = 0;
   std::string m_strShownPath;
@@ -54,7 +55,7 @@ private:
   void ClearLines();
   void ReportLoadFailure(LoadResult result, int error, const std::string& path) const;
 
-  std::unique_ptr<char[]> m_buffer;
+  std::unique_ptr<CTextBuffer> m_buffer;
   std::string m_strPathName;
   std::string m_strTitle;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "text/LineLayout.h"
+#include "text/TextBuffer.h"
 #include "text/TextScroll.h"
 
 enum class TextKey { Shift, Ctrl, Left, Right, Up, Down, PageUp, PageDown, Home, End, Other };
@@ -33,7 +34,7 @@ class CTextModel {
 public:
   explicit CTextModel(CLineLayout& layout) : m_layout(layout) {}
 
-  void SetLines(const std::vector<std::string_view>* lines) { m_pLines = lines; }
+  void SetLines(const CTextLines* lines) { m_pLines = lines; }
   int LineCount() const { return m_pLines ? static_cast<int>(m_pLines->size()) : 0; }
   std::string_view Line(int row) const;
   // Scroll positions, caret and selection back to zero.
@@ -116,7 +117,7 @@ private:
   void SetHorzPos(int pos);
 
   CLineLayout& m_layout;
-  const std::vector<std::string_view>* m_pLines = nullptr;
+  const CTextLines* m_pLines = nullptr;
   Effects m_effects;
 };
 

@@ -17,14 +17,17 @@ constexpr int H = 16;
 
 // A model over some lines, 10 pixels a character, in a client of 200 x 160 (10 rows).
 struct Text {
-  std::vector<std::string> storage;
-  std::vector<std::string_view> lines;
+  std::string bytes;
+  CTextLines lines;
   CLineLayout layout;
   CTextModel model{layout};
 
   explicit Text(std::vector<std::string> text, int codePage = CodePage::CP_LATIN1, int width = 200, int height = 160)
-      : storage(std::move(text)) {
-    for (const std::string& s : storage) lines.emplace_back(s);
+  {
+    for (const std::string& s : text) bytes += s + "\n";
+    bytes.push_back('\0');  // the spare byte
+    bool nonAscii = false;
+    lines.Split(bytes.data(), bytes.size() - 1, nonAscii);
     layout.Configure(FixedWidth, 40, codePage);
     model.m_nCodePage = codePage;
     model.m_nLineHeight = H;

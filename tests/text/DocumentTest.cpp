@@ -147,6 +147,24 @@ TEST_F(DocumentTest, OpeningWidensTheTreeFilter) {
   EXPECT_EQ(Frame()->FilterCmd(), ID_FILTER_ALL_MEDIA);
 }
 
+TEST_F(DocumentTest, LargeFileShrinkingWhileShownReadsAsEmptyLines) {
+  // Large enough to be mapped rather than copied.
+  std::string text;
+  while (text.size() < CTextBuffer::MAP_THRESHOLD * 2) text += "a line of a large file\n";
+  const std::string path = m_dir.Write("large.txt", text);
+  ASSERT_TRUE(Doc()->OnOpenDocument(path));
+  const int count = Doc()->m_nLineCount;
+  ASSERT_GT(count, 90000);
+  EXPECT_EQ(Doc()->m_arrLines[count - 1], "a line of a large file");
+  ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+  // Every line still reads, without a fault: the vanished bytes are gone, not garbage.
+  size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += Doc()->m_arrLines[static_cast<size_t>(i)].size();
+  EXPECT_LT(bytes, text.size());
+  EXPECT_EQ(Doc()->m_arrLines[count - 1], "");
+  EXPECT_EQ(test::ReadFile(path), "");  // the file itself is never written
+}
+
 // A document whose memory runs out when a file's bytes are to be held.
 class ShortOfMemoryDoc : public CQuorvinDoc {
 protected:

@@ -1,0 +1,183 @@
+// Text viewer benchmark driver, run by bench/text/run.sh.
+//
+//   bench_text open FILE    opens FILE in a main frame (offscreen) and times the open with
+//                           the first paint, the memory it takes, and a paint near the end
+//   bench_text caret FILE   opens a file of one long line and times caret moves over it
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "app/FileTypes.h"
+#include "app/FolderItems.h"
+#include "app/MessageBox.h"
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "platform/profile/Profile.h"
+#include "text/QuorvinDoc.h"
+#include "text/QuorvinView.h"
+
+namespace {
+
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::char_traits<char>::length(field);
+  while (std::getline(status, line))
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
+  return 0;
+}
+
+double Ms(QElapsedTimer& t) {
+  const double ms = t.nsecsElapsed() / 1e6;
+  t.restart();
+  return ms;
+}
+
+struct Frame {
+  CQuorvinDoc doc;
+  CMainFrame* frame = nullptr;
+  Frame() {
+    frame = new CMainFrame(&doc);
+    AfxGetQuorvinApp()->m_pMainWnd = frame;
+    frame->Create();
+    frame->resize(1280, 900);
+    frame->show();
+    QCoreApplication::processEvents();
+  }
+  ~Frame() {
+    AfxGetQuorvinApp()->m_pMainWnd = nullptr;
+    delete frame;
+  }
+  CQuorvinView* View() const { return dynamic_cast<CQuorvinView*>(frame->GetRightView()); }
+};
+
+void Paint(CQuorvinView* view) { view->viewport()->repaint(); }
+
+void Press(CQuorvinView* view, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent down(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(view, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, mods);
+  QApplication::sendEvent(view, &up);
+  Paint(view);
+}
+
+int OpenTimed(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 1;
+  Frame f;
+  f.frame->SwitchView(VIEW_TEXT);  // the view kind in place, as after an earlier text file
+  QCoreApplication::processEvents();
+  const long rssBefore = StatusKiB("VmRSS:");
+  QElapsedTimer t;
+  t.start();
+  if (!f.doc.OnOpenDocument(path)) return 1;
+  const double docMs = t.nsecsElapsed() / 1e6;
+  CQuorvinView* view = f.View();
+  if (!view) return 1;
+  Paint(view);
+  const double openMs = Ms(t);
+  std::printf("open: the document's open %.1f ms, the first paint %.1f ms\n", docMs, openMs - docMs);
+  const long peak = StatusKiB("VmHWM:");
+  const long rssAfter = StatusKiB("VmRSS:");
+  const double mib = double(st.st_size) / (1024.0 * 1024.0);
+  std::printf("open: %d lines, %.1f MiB, open and first paint %.1f ms\n", f.doc.m_nLineCount, mib, openMs);
+  std::printf("open: resident before %.1f MiB, after %.1f MiB, peak %.1f MiB; growth over the open %.1f MiB (%.2f x the file)\n",
+              rssBefore / 1024.0, rssAfter / 1024.0, peak / 1024.0, (peak - rssBefore) / 1024.0,
+              (peak - rssBefore) / 1024.0 / mib);
+  std::printf("open: peak of the whole process %.2f x the file\n", peak / 1024.0 / mib);
+
+  // The same paint at the top and near the end: only the lines in sight are drawn.
+  CTextModel& m = view->Model();
+  double top = 0, bottom = 0;
+  const int rounds = 20;
+  for (int i = 0; i < rounds; ++i) {
+    m.m_vert.nPos = 0;
+    t.restart();
+    Paint(view);
+    top += Ms(t);
+  }
+  const int target = std::max(0, f.doc.m_nLineCount - 10);
+  for (int i = 0; i < rounds; ++i) {
+    m.m_vert.nPos = target / std::max(m.m_vert.nScale, 1);
+    t.restart();
+    Paint(view);
+    bottom += Ms(t);
+  }
+  std::printf("paint: at line 1 %.3f ms, at line %d %.3f ms (mean of %d)\n", top / rounds, m.FirstVisibleLine() + 1,
+              bottom / rounds, rounds);
+  return 0;
+}
+
+int CaretTimed(const std::string& path) {
+  Frame f;
+  QElapsedTimer t;
+  t.start();
+  if (!f.doc.OnOpenDocument(path)) return 1;
+  CQuorvinView* view = f.View();
+  if (!view) return 1;
+  view->setFocus();
+  Paint(view);
+  std::printf("caret: line of %zu bytes opened and painted in %.1f ms\n",
+              f.doc.m_arrLines.empty() ? size_t(0) : f.doc.m_arrLines[0].size(), Ms(t));
+  auto timeKeys = [&](const char* what, int key, int count, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    double worst = 0, total = 0;
+    for (int i = 0; i < count; ++i) {
+      t.restart();
+      Press(view, key, mods);
+      const double ms = Ms(t);
+      total += ms;
+      worst = std::max(worst, ms);
+    }
+    std::printf("caret: %-28s mean %.3f ms, worst %.3f ms (%d presses, each with its repaint)\n", what, total / count,
+                worst, count);
+  };
+  timeKeys("Right from the start", Qt::Key_Right, 500);
+  timeKeys("Ctrl+End (to the line end)", Qt::Key_End, 1, Qt::ControlModifier);
+  timeKeys("Left at the end", Qt::Key_Left, 500);
+  timeKeys("Shift (anchor)", Qt::Key_Shift, 1);
+  timeKeys("Ctrl+Home (back to start)", Qt::Key_Home, 1, Qt::ControlModifier);
+  t.restart();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 5), view->viewport()->mapToGlobal(QPointF(300, 5)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &press);
+  Paint(view);
+  std::printf("caret: click in the line %.3f ms (column %d)\n", Ms(t), view->Model().m_nCaretCol);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bench_text open|caret FILE\n");
+    return 2;
+  }
+  // A throw-away home, so the run never touches the user's settings.
+  QTemporaryDir home(QDir::tempPath() + "/quorvin-bench-home-XXXXXX");
+  const QByteArray h = home.path().toLocal8Bit();
+  setenv("HOME", h.constData(), 1);
+  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+  setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  g_bUnattended = true;
+  int qtArgc = 1;
+  CQuorvinApp app(qtArgc, argv);
+  CProfile defaults("quorvin-bench-defaults");
+  app.LoadSettings(defaults);
+  if (!g_folderItems) g_folderItems = std::make_unique<FolderItemList>();
+
+  const std::string mode = argv[1];
+  if (mode == "open") return OpenTimed(argv[2]);
+  if (mode == "caret") return CaretTimed(argv[2]);
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}
