@@ -286,9 +286,11 @@ void CQuorvinView::UpdateRowColStatus() {
     frame->SetInfoPanes("", "");
     return;
   }
-  StylePanes(frame, true);
   const CQuorvinApp* app = AfxGetQuorvinApp();
   const auto [row, col] = m_model.RowColTexts(app && app->m_bJapanese);
+  // Every paint asks again (the caret blinks): leave panes alone that already show this.
+  if (frame->StatusPane(1) && frame->StatusPane(1)->isEnabled() && frame->GetStatusText(1) == row && frame->GetStatusText(2) == col) return;
+  StylePanes(frame, true);
   frame->SetInfoPanes(row, col);
 }
 

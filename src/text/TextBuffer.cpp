@@ -4,9 +4,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -248,10 +251,33 @@ size_t CTextLines::Split(char* p, size_t n, bool& bNonAscii) {
     from = parts[k].to;
   }
   for (LinePart& part : parts) part.starts.reserve((part.to - part.from) / 24 + 16);
+  // A part that no thread could take is split here; memory running out in a worker is
+  // reported here, where the open can fail cleanly.
   std::vector<std::thread> workers;
-  for (size_t k = 1; k < partCount; ++k) workers.emplace_back([&parts, k, p, n] { parts[k].Split(p, n); });
-  parts[0].Split(p, n);
+  std::vector<char> failed(partCount, 0);
+  std::vector<size_t> here{0};
+  for (size_t k = 1; k < partCount; ++k) {
+    try {
+      workers.emplace_back([&parts, &failed, k, p, n] {
+        try {
+          parts[k].Split(p, n);
+        } catch (...) {
+          failed[k] = 1;
+        }
+      });
+    } catch (const std::system_error&) {
+      here.push_back(k);
+    }
+  }
+  for (size_t k : here) {
+    try {
+      parts[k].Split(p, n);
+    } catch (...) {
+      failed[k] = 1;
+    }
+  }
   for (std::thread& t : workers) t.join();
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
 
   size_t total = 0, longest = 0, longestLength = 0;
   for (const LinePart& part : parts) {
