@@ -97,7 +97,12 @@ std::unique_ptr<CTextBuffer> CTextBuffer::MapFile(int fd, size_t n) {
     ::munmap(area, length);
     return nullptr;
   }
-  if (::mmap(area, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+  // Read-only, so that even a file larger than memory maps; only the page that takes the
+  // spare byte is made writable (a private copy of that one page).
+  char* spare = static_cast<char*>(area) + n;
+  void* sparePage = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(spare) & ~(g_nPageSize - 1));
+  if (::mmap(area, n, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED ||
+      (n % g_nPageSize != 0 && ::mprotect(sparePage, g_nPageSize, PROT_READ | PROT_WRITE) != 0)) {
     UnregisterMapping(begin);
     ::munmap(area, length);
     return nullptr;

@@ -163,6 +163,14 @@ TEST_F(DocumentTest, LargeFileShrinkingWhileShownReadsAsEmptyLines) {
   EXPECT_LT(bytes, text.size());
   EXPECT_EQ(Doc()->m_arrLines[count - 1], "");
   EXPECT_EQ(test::ReadFile(path), "");  // the file itself is never written
+
+  // A mapped file whose size is a whole number of pages: the spare byte lies past it.
+  std::string exact(CTextBuffer::MAP_THRESHOLD * 2, 'x');
+  exact[100] = '\n';
+  ASSERT_TRUE(Doc()->OnOpenDocument(m_dir.Write("exact.txt", exact)));
+  ASSERT_EQ(Doc()->m_nLineCount, 2);
+  EXPECT_EQ(Doc()->m_arrLines[1].size(), exact.size() - 101);
+  EXPECT_EQ(Doc()->m_nLongestLine, 1);
 }
 
 // A document whose memory runs out when a file's bytes are to be held.
