@@ -143,8 +143,13 @@ TEST_F(DocumentTest, BinaryBytesAndOddNamesStillOpen) {
 TEST_F(DocumentTest, OpeningWidensTheTreeFilter) {
   ASSERT_TRUE(Frame()->ExecuteCommand(ID_FILTER_IMAGE));
   ASSERT_EQ(Frame()->FilterCmd(), ID_FILTER_IMAGE);
-  ASSERT_TRUE(Doc()->OnOpenDocument(m_dir.Write("hello.c", "int x;\n")));
+  const std::string path = m_dir.Write("hello.c", "int x;\n");
+  ASSERT_TRUE(Doc()->OnOpenDocument(path));
   EXPECT_EQ(Frame()->FilterCmd(), ID_FILTER_ALL_MEDIA);
+  test::ProcessEvents(50);
+  EXPECT_EQ(Doc()->m_nLineCount, 1);  // the re-listed tree leaves the file open
+  EXPECT_EQ(Doc()->GetShownPath(), path);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_TEXT);
 }
 
 TEST_F(DocumentTest, LargeFileShrinkingWhileShownReadsAsEmptyLines) {
