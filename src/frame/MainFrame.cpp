@@ -300,11 +300,24 @@ std::string CMainFrame::GetStatusText(int pane) const {
   return CodePage::FromQString(m_wndPanes[pane]->text());
 }
 
+static void SetPaneLook(QLabel* pane, bool bNormal) {
+  pane->setEnabled(bNormal);
+  pane->setFrameShape(bNormal ? QFrame::Panel : QFrame::NoFrame);
+  pane->setFrameShadow(QFrame::Sunken);
+}
+
 void CMainFrame::SetInfoPanes(const std::string& text1, const std::string& text2) {
-  m_wndPanes[1]->setFixedWidth(120);
-  m_wndPanes[2]->setFixedWidth(80);
+  for (int i = 1; i <= 2; ++i) {
+    m_wndPanes[i]->setFixedWidth(i == 1 ? 120 : 80);
+    SetPaneLook(m_wndPanes[i], true);
+  }
   SetStatusText(1, text1);
   SetStatusText(2, text2);
+}
+
+void CMainFrame::SetInfoPanesDisabled() {
+  SetInfoPanes("", "");
+  for (int i = 1; i <= 2; ++i) SetPaneLook(m_wndPanes[i], false);
 }
 
 QToolBar* CMainFrame::ToolBar(int band) const {

@@ -49,7 +49,10 @@ public:
   // Status bar.
   void SetStatusText(int pane, const std::string& text, bool bAppend = false);
   std::string GetStatusText(int pane) const;
+  // Panes 1 and 2 get widths 120 and 80, the texts and their normal (sunken) look.
   void SetInfoPanes(const std::string& text1, const std::string& text2);
+  // Panes 1 and 2 at widths 120 and 80, blank, without border and disabled.
+  void SetInfoPanesDisabled();
   QWidget* StatusPane(int pane) const;
   QStatusBar* MessageBar() const;
 

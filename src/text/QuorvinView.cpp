@@ -43,17 +43,6 @@ TextKey KeyOf(int key) {
   }
 }
 
-// The status panes of the row and column texts: shown normally, or blank and disabled.
-void StylePanes(CMainFrame* frame, bool bNormal) {
-  for (int pane = 1; pane <= 2; ++pane) {
-    auto* label = qobject_cast<QFrame*>(frame->StatusPane(pane));
-    if (!label) continue;
-    label->setEnabled(bNormal);
-    label->setFrameShape(bNormal ? QFrame::Panel : QFrame::NoFrame);
-    if (bNormal) label->setFrameShadow(QFrame::Sunken);
-  }
-}
-
 }  // namespace
 
 CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
@@ -75,7 +64,7 @@ CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
 
 CQuorvinView::~CQuorvinView() {
   // The panes are shared with the other views: leave them as they normally look.
-  if (CMainFrame* frame = AfxGetMainFrame()) StylePanes(frame, true);
+  if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes(frame->GetStatusText(1), frame->GetStatusText(2));
 }
 
 void CQuorvinView::OnInitialUpdate() { viewport()->update(); }
@@ -282,15 +271,13 @@ void CQuorvinView::UpdateRowColStatus() {
   CMainFrame* frame = AfxGetMainFrame();
   if (!frame || frame->GetRightView() != this) return;
   if (m_model.LineCount() == 0) {
-    StylePanes(frame, false);
-    frame->SetInfoPanes("", "");
+    frame->SetInfoPanesDisabled();
     return;
   }
   const CQuorvinApp* app = AfxGetQuorvinApp();
   const auto [row, col] = m_model.RowColTexts(app && app->m_bJapanese);
   // Every paint asks again (the caret blinks): leave panes alone that already show this.
   if (frame->StatusPane(1) && frame->StatusPane(1)->isEnabled() && frame->GetStatusText(1) == row && frame->GetStatusText(2) == col) return;
-  StylePanes(frame, true);
   frame->SetInfoPanes(row, col);
 }
 

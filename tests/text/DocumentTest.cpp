@@ -124,10 +124,14 @@ TEST_F(DocumentTest, UnreadableFilesFailWithAMessageAndKeepTheNewView) {
 }
 
 TEST_F(DocumentTest, FileWithoutReadRightFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the super-user reads every file";
   const std::string path = m_dir.Write("secret.txt", "x");
+  ::chmod(m_dir.Path().c_str(), 0755);
   ::chmod(path.c_str(), 0);
-  EXPECT_FALSE(Doc()->OnOpenDocument(path));
+  {
+    test::AsOrdinaryUser user;
+    ASSERT_TRUE(user.Active());
+    EXPECT_FALSE(Doc()->OnOpenDocument(path));
+  }
   EXPECT_TRUE(LastMessage().contains("was denied"));
 }
 
