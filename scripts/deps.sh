@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-noto-cjk adwaita-icon-theme imagemagick sox ffmpeg
 )
-if [ "${QUORVIN_BENCH:-0}" = 1 ]; then PACKAGES+=(libvips-tools clang libclang-rt-14-dev); fi
+if [ "${QUORVIN_BENCH:-0}" = 1 ]; then PACKAGES+=(libvips-tools clang libclang-rt-14-dev python3); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

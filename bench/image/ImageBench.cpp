@@ -5,6 +5,7 @@
 //   bench_image pan FILE [N]    fitted, at "100%" and at "5000%": the cost of one pan step (offset moved,
 //                               immediate draw) and of one full repaint, averaged over N
 
+#include "BenchSupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -106,10 +107,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_image open|pan FILE [N]\n");
     return 2;
   }
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  g_bUnattended = true;
-  int qargc = 1;
-  CQuorvinApp app(qargc, argv);
+  bench::BenchApp app(argv);
   const std::string mode = argv[1], path = argv[2];
   const int n = argc > 3 ? std::atoi(argv[3]) : (mode == "open" ? 5 : 50);
   if (mode == "open") return Open(path, n);

@@ -7,18 +7,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-5}
-build=${QUORVIN_BENCH_BUILD:-$root/build-bench-image}
+. "$root/bench/support/common.sh"
+bench_need vips convert python3 cmake ninja
 
-for tool in vips convert python3 cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run QUORVIN_BENCH=1 ./scripts/deps.sh" >&2; exit 1; }
-done
+bench_build image
 
-cmake -S "$root" -B "$build" -G Ninja -DQUORVIN_BENCH=ON -DQUORVIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" bench_image >/dev/null
-bench="$build/bench/image/bench_image"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvin-bench-image-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench_workdir image
 export QT_QPA_PLATFORM=offscreen HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include "BenchSupport.h"
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -26,14 +27,7 @@
 
 namespace {
 
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const size_t n = std::char_traits<char>::length(field);
-  while (std::getline(status, line))
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
-  return 0;
-}
+using bench::StatusKiB;
 
 double Ms(QElapsedTimer& t) {
   const double ms = t.nsecsElapsed() / 1e6;
@@ -160,20 +154,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_text open|caret FILE\n");
     return 2;
   }
-  // A throw-away home, so the run never touches the user's settings.
-  QTemporaryDir home(QDir::tempPath() + "/quorvin-bench-home-XXXXXX");
-  const QByteArray h = home.path().toLocal8Bit();
-  setenv("HOME", h.constData(), 1);
-  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-  setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  g_bUnattended = true;
-  int qtArgc = 1;
-  CQuorvinApp app(qtArgc, argv);
-  CProfile defaults("quorvin-bench-defaults");
-  app.LoadSettings(defaults);
-  if (!g_folderItems) g_folderItems = std::make_unique<FolderItemList>();
+  bench::BenchApp app(argv);
 
   const std::string mode = argv[1];
   if (mode == "open") return OpenTimed(argv[2]);

@@ -9,18 +9,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 lines=${1:-2000000}
 long=${2:-10000000}
-build=${QUORVIN_BENCH_BUILD:-$root/build-bench-text}
+. "$root/bench/support/common.sh"
+bench_need python3 cmake ninja wc
 
-for tool in python3 cmake ninja wc; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+bench_build text
 
-cmake -S "$root" -B "$build" -G Ninja -DQUORVIN_BENCH=ON -DQUORVIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" bench_text >/dev/null
-bench="$build/bench/text/bench_text"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvin-bench-text-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench_workdir text
 export QT_QPA_PLATFORM=offscreen
 
 echo "== making the input files"

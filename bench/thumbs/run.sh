@@ -10,18 +10,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 jpegs=${1:-200}
 smalls=${2:-100000}
-build=${QUORVIN_BENCH_BUILD:-$root/build-bench-thumbs}
+. "$root/bench/support/common.sh"
+bench_need vipsthumbnail convert python3 cmake ninja
 
-for tool in vipsthumbnail convert python3 cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run QUORVIN_BENCH=1 ./scripts/deps.sh" >&2; exit 1; }
-done
+bench_build thumbs
 
-cmake -S "$root" -B "$build" -G Ninja -DQUORVIN_BENCH=ON -DQUORVIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" bench_thumbs >/dev/null
-bench="$build/bench/thumbs/bench_thumbs"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvin-bench-thumbs-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench_workdir thumbs
 export QT_QPA_PLATFORM=offscreen
 
 # Seconds (with milliseconds) a command takes.

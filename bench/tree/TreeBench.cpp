@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include "BenchSupport.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -26,13 +27,7 @@
 
 namespace {
 
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
+long ResidentKiB() { return bench::StatusKiB("VmRSS:"); }
 
 int ExpandTimed(const std::string& dir, const std::string& filter) {
   CQuorvinDoc doc;
@@ -100,19 +95,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_tree DIR all|media\n");
     return 2;
   }
-  // A throw-away home, so the run never touches the user's settings.
-  QTemporaryDir home(QDir::tempPath() + "/quorvin-bench-home-XXXXXX");
-  const QByteArray h = home.path().toLocal8Bit();
-  setenv("HOME", h.constData(), 1);
-  setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-  setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-  setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  g_bUnattended = true;
-  int qtArgc = 1;
-  CQuorvinApp app(qtArgc, argv);
-  CProfile defaults("quorvin-bench-defaults");
-  app.LoadSettings(defaults);
-  if (!g_folderItems) g_folderItems = std::make_unique<FolderItemList>();
+  bench::BenchApp app(argv);
   return ExpandTimed(argv[1], argv[2]);
 }

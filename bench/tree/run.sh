@@ -8,18 +8,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 count=${1:-100000}
-build=${QUORVIN_BENCH_BUILD:-$root/build-bench-tree}
+. "$root/bench/support/common.sh"
+bench_need python3 cmake ninja
 
-for tool in python3 cmake ninja; do
-  command -v "$tool" >/dev/null || { echo "missing $tool: run QUORVIN_BENCH=1 ./scripts/deps.sh" >&2; exit 1; }
-done
+bench_build tree
 
-cmake -S "$root" -B "$build" -G Ninja -DQUORVIN_BENCH=ON -DQUORVIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" bench_tree >/dev/null
-bench="$build/bench/tree/bench_tree"
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvin-bench-tree-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+bench_workdir tree
 export QT_QPA_PLATFORM=offscreen
 
 echo "== making the input folders"
