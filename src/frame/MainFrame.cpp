@@ -752,7 +752,6 @@ void CMainFrame::ShowHelp() { CHelpWindow::Show(this); }
 
 void CMainFrame::EnableFrame(bool bEnable) { setEnabled(bEnable); }
 
-void CMainFrame::OnConvertMessage(int message, long long param, const std::string& text) {}
 
 // ---------------------------------------------------------------- events
 
