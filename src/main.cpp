@@ -6,7 +6,22 @@
 #include "app/QuorvinApp.h"
 #include "resources/Strings.h"
 
+namespace {
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// The offscreen platform (screenshots without a display) warns about every window-manager
+// request it cannot honour; those say nothing to the user.
+void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith("This plugin does not support") || message.startsWith("QStandardPaths: XDG_RUNTIME_DIR"))
+    return;
+  if (g_defaultHandler) g_defaultHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  g_defaultHandler = qInstallMessageHandler(MessageHandler);
   // --help and --version answer without a display.
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
