@@ -1,0 +1,619 @@
+#include "platform/mci/Mci.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/mci/MciText.h"
+
+namespace {
+
+using mci::LowerAscii;
+using mci::ParseInteger;
+
+std::string g_strAudioOutput = "pipewire,pulse,alsa,null";
+
+// ---------------------------------------------------------------- windows by number
+
+std::map<unsigned, QPointer<QWidget>>& Windows() {
+  static std::map<unsigned, QPointer<QWidget>> windows;
+  return windows;
+}
+
+// ---------------------------------------------------------------- the display window
+
+// The device's own window: shows the last rendered frame stretched to its size. Mouse
+// input goes through to the window below, which owns the pointer actions.
+class CMciDisplay : public QWidget {
+public:
+  explicit CMciDisplay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  QImage m_frame;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (m_frame.isNull()) {
+      p.fillRect(rect(), Qt::black);
+      return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), m_frame);
+  }
+};
+
+// ---------------------------------------------------------------- one open device
+
+enum class Mode { Stopped, Playing, Paused };
+
+class MciDevice : public QObject {
+public:
+  ~MciDevice() override {
+    if (m_render) {
+      mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+      mpv_render_context_free(m_render);
+    }
+    if (m_mpv) mpv_terminate_destroy(m_mpv);
+    delete m_display.data();
+  }
+
+  mpv_handle* m_mpv = nullptr;
+  mpv_render_context* m_render = nullptr;
+  QPointer<CMciDisplay> m_display;
+  std::string m_strType;
+  bool m_bFrames = false;
+  double m_fps = 0;
+  Mode m_mode = Mode::Stopped;
+  bool m_bReverse = false;
+
+  double GetDouble(const char* name, bool* ok = nullptr) const {
+    double v = 0;
+    const int rc = mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &v);
+    if (ok) *ok = rc >= 0;
+    return rc >= 0 ? v : 0;
+  }
+  long long GetInt(const char* name) const {
+    int64_t v = 0;
+    return mpv_get_property(m_mpv, name, MPV_FORMAT_INT64, &v) >= 0 ? v : 0;
+  }
+  bool GetFlag(const char* name) const {
+    int v = 0;
+    return mpv_get_property(m_mpv, name, MPV_FORMAT_FLAG, &v) >= 0 && v;
+  }
+  void SetFlag(const char* name, bool on) {
+    int v = on ? 1 : 0;
+    mpv_set_property(m_mpv, name, MPV_FORMAT_FLAG, &v);
+  }
+  bool HasVideo() const { return m_display && GetInt("dwidth") > 0; }
+
+  // Events are only collected; the mode is kept by the commands themselves.
+  void Drain() {
+    while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) {
+    }
+  }
+  // Waits for one event (or the file's end with an error), at most the given seconds.
+  mpv_event_id WaitFor(mpv_event_id wanted, double seconds, int* endError = nullptr) {
+    const double step = 0.05;
+    for (double waited = 0; waited < seconds; waited += step) {
+      mpv_event* e = mpv_wait_event(m_mpv, step);
+      if (e->event_id == wanted) return wanted;
+      if (e->event_id == MPV_EVENT_END_FILE) {
+        auto* end = static_cast<mpv_event_end_file*>(e->data);
+        if (endError) *endError = end->reason == MPV_END_FILE_REASON_ERROR ? end->error : -1;
+        return MPV_EVENT_END_FILE;
+      }
+      if (e->event_id == MPV_EVENT_SHUTDOWN) return MPV_EVENT_SHUTDOWN;
+    }
+    return MPV_EVENT_NONE;
+  }
+
+  double LengthSeconds() const { return GetDouble("duration"); }
+  double PositionSeconds() const {
+    if (GetFlag("eof-reached")) return LengthSeconds();
+    return GetDouble("time-pos");
+  }
+
+  // Seeks and waits until playback has resumed at the new place, as the command returns
+  // only when the device stands there.
+  void SeekSeconds(double seconds) {
+    Drain();
+    const std::string target = std::to_string(std::max(0.0, seconds));
+    const char* args[] = {"seek", target.c_str(), "absolute+exact", nullptr};
+    if (mpv_command(m_mpv, args) >= 0) WaitFor(MPV_EVENT_PLAYBACK_RESTART, 2.0);
+  }
+
+  void SetDirection(bool reverse) {
+    if (reverse == m_bReverse) return;
+    m_bReverse = reverse;
+    mpv_set_property_string(m_mpv, "play-dir", reverse ? "backward" : "forward");
+  }
+
+  void Play() {
+    if (GetFlag("eof-reached") && !m_bReverse) SeekSeconds(0);
+    SetFlag("pause", false);
+    m_mode = Mode::Playing;
+  }
+
+  void RenderFrame() {
+    if (!m_render || !m_display) return;
+    if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) return;
+    const int w = static_cast<int>(GetInt("dwidth"));
+    const int h = static_cast<int>(GetInt("dheight"));
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return;
+    QImage frame(w, h, QImage::Format_RGBX8888);
+    if (frame.isNull()) return;
+    int size[2] = {w, h};
+    size_t stride = static_cast<size_t>(frame.bytesPerLine());
+    char format[] = "rgb0";
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(m_render, params) < 0) return;
+    m_display->m_frame = std::move(frame);
+    m_display->update();
+  }
+};
+
+std::map<std::string, std::unique_ptr<MciDevice>>& Devices() {
+  static std::map<std::string, std::unique_ptr<MciDevice>> devices;
+  return devices;
+}
+
+void OnRenderUpdate(void* data) {
+  // Called on one of mpv's threads: the frame is rendered on the user-interface thread.
+  auto* dev = static_cast<MciDevice*>(data);
+  QMetaObject::invokeMethod(dev, [dev] { dev->RenderFrame(); }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- command handlers
+
+using Words = std::vector<std::string>;
+
+struct Reply {
+  std::string text;
+};
+
+// The device types this interpreter plays, and the type each reports.
+const char* ReportedType(const std::string& type) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {"waveaudio", "waveaudio"},      {"sequencer", "sequencer"},   {"mpegvideo", "digitalvideo"},
+      {"mpegvideo2", "digitalvideo"}, {"video", "digitalvideo"},    {"digitalvideo", "digitalvideo"},
+      {"avivideo", "digitalvideo"}};
+  for (const auto& [name, reported] : kTypes)
+    if (type == name) return reported;
+  return nullptr;
+}
+
+bool HasWord(const Words& w, size_t from, const char* word) {
+  for (size_t i = from; i < w.size(); ++i)
+    if (LowerAscii(w[i]) == word) return true;
+  return false;
+}
+
+uint32_t CheckReadableFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? MCIERR_FILE_NOT_FOUND : MCIERR_FILE_READ;
+  struct stat st{};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular ? 0 : MCIERR_INVALID_FILE;
+}
+
+uint32_t DoOpen(const Words& w, Reply&) {
+  if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
+  std::string path = w[1], type, alias;
+  long long parent = -1;
+  for (size_t i = 2; i < w.size(); ++i) {
+    const std::string k = LowerAscii(w[i]);
+    const bool hasArg = i + 1 < w.size();
+    if (k == "type" && hasArg) {
+      type = LowerAscii(w[++i]);
+    } else if (k == "alias" && hasArg) {
+      alias = LowerAscii(w[++i]);
+    } else if (k == "parent" && hasArg) {
+      if (!ParseInteger(w[++i], parent)) return MCIERR_BAD_INTEGER;
+    } else if (k == "style" && hasArg) {
+      long long style = 0;
+      if (!ParseInteger(w[++i], style)) return MCIERR_BAD_INTEGER;
+    } else if (k == "shareable" || k == "wait") {
+    } else {
+      return MCIERR_UNRECOGNIZED_KEYWORD;
+    }
+  }
+  if (type.empty()) return MCIERR_DEVICE_TYPE_REQUIRED;
+  if (!ReportedType(type)) return MCIERR_INVALID_DEVICE_NAME;
+  if (alias.empty()) alias = LowerAscii(path);
+  if (Devices().count(alias)) return MCIERR_DUPLICATE_ALIAS;
+  QWidget* parentWindow = nullptr;
+  if (parent >= 0) {
+    parentWindow = MciWindowFromHandle(static_cast<unsigned>(parent));
+    if (!parentWindow) return MCIERR_NO_WINDOW;
+  }
+  if (const uint32_t rc = CheckReadableFile(path)) return rc;
+
+  // mpv reads numbers in the C locale only.
+  std::setlocale(LC_NUMERIC, "C");
+  auto dev = std::make_unique<MciDevice>();
+  dev->m_strType = type;
+  dev->m_mpv = mpv_create();
+  if (!dev->m_mpv) return MCIERR_CANNOT_LOAD_DRIVER;
+  const std::pair<const char*, std::string> options[] = {
+      {"config", "no"},          {"terminal", "no"},          {"input-default-bindings", "no"},
+      {"input-vo-keyboard", "no"}, {"osc", "no"},             {"ytdl", "no"},
+      {"load-scripts", "no"},    {"access-references", "no"}, {"audio-display", "no"},
+      {"idle", "yes"},           {"pause", "yes"},            {"keep-open", "yes"},
+      {"hr-seek", "yes"},        {"ao", g_strAudioOutput},    {"vo", parentWindow ? "libmpv" : "null"},
+      {"vid", parentWindow ? "auto" : "no"}};
+  for (const auto& [name, value] : options) mpv_set_option_string(dev->m_mpv, name, value.c_str());
+  if (mpv_initialize(dev->m_mpv) < 0) return MCIERR_CANNOT_LOAD_DRIVER;
+  if (parentWindow) {
+    char api[] = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&dev->m_render, dev->m_mpv, params) < 0) return MCIERR_CANNOT_LOAD_DRIVER;
+    dev->m_display = new CMciDisplay(parentWindow);
+    mpv_render_context_set_update_callback(dev->m_render, OnRenderUpdate, dev.get());
+  }
+  // The path is one argument of its own: nothing in it is read as a command or an option.
+  const std::string target = path.empty() || path[0] == '/' ? path : "./" + path;
+  const char* args[] = {"loadfile", target.c_str(), nullptr};
+  if (mpv_command(dev->m_mpv, args) < 0) return MCIERR_INVALID_FILE;
+  int endError = 0;
+  const mpv_event_id got = dev->WaitFor(MPV_EVENT_FILE_LOADED, 15.0, &endError);
+  if (got == MPV_EVENT_NONE) return MCIERR_DEVICE_NOT_READY;
+  if (got != MPV_EVENT_FILE_LOADED) return MCIERR_INVALID_FILE;
+  auto selected = [&](const char* name) {
+    char* id = mpv_get_property_string(dev->m_mpv, name);
+    const bool on = id && std::strcmp(id, "no") != 0;
+    mpv_free(id);
+    return on;
+  };
+  const bool hasAudio = selected("aid");
+  const bool hasVideo = selected("vid");
+  if (!hasVideo && (!hasAudio || dev->GetDouble("duration") <= 0)) {
+    // Neither sound nor pictures: the file holds nothing this device plays.
+    return MCIERR_INVALID_FILE;
+  }
+  dev->m_fps = dev->GetDouble("container-fps");
+  if (hasVideo && dev->m_display) {
+    for (int i = 0; i < 50 && dev->GetInt("dwidth") <= 0; ++i)
+      dev->WaitFor(MPV_EVENT_VIDEO_RECONFIG, 0.1);
+    const int w = static_cast<int>(dev->GetInt("dwidth")), h = static_cast<int>(dev->GetInt("dheight"));
+    dev->m_display->setGeometry(0, 0, std::max(w, 1), std::max(h, 1));
+    dev->m_display->show();
+  } else if (dev->m_display) {
+    dev->m_display->hide();
+  }
+  Devices()[alias] = std::move(dev);
+  return 0;
+}
+
+MciDevice* Find(const std::string& alias) {
+  auto it = Devices().find(LowerAscii(alias));
+  return it == Devices().end() ? nullptr : it->second.get();
+}
+
+uint32_t DoClose(const Words& w, Reply&) {
+  if (LowerAscii(w[1]) == "all") {
+    Devices().clear();
+    return 0;
+  }
+  auto it = Devices().find(LowerAscii(w[1]));
+  if (it == Devices().end()) return MCIERR_INVALID_DEVICE_NAME;
+  Devices().erase(it);
+  return 0;
+}
+
+uint32_t DoPlay(MciDevice& d, const Words& w, Reply&) {
+  bool reverse = false;
+  long long from = -1;
+  for (size_t i = 2; i < w.size(); ++i) {
+    const std::string k = LowerAscii(w[i]);
+    if (k == "reverse") {
+      reverse = true;
+    } else if (k == "from" && i + 1 < w.size()) {
+      if (!ParseInteger(w[++i], from) || from < 0) return MCIERR_BAD_INTEGER;
+    } else if (k != "wait") {
+      return MCIERR_UNRECOGNIZED_KEYWORD;
+    }
+  }
+  d.SetDirection(reverse);
+  if (from >= 0) d.SeekSeconds(mci::SecondsFromUnits(from, d.m_bFrames, d.m_fps));
+  d.Play();
+  return 0;
+}
+
+uint32_t DoSeek(MciDevice& d, const Words& w, Reply&) {
+  if (w.size() < 4 || LowerAscii(w[2]) != "to") return MCIERR_MISSING_PARAMETER;
+  const std::string where = LowerAscii(w[3]);
+  double seconds = 0;
+  if (where == "start") {
+    seconds = 0;
+  } else if (where == "end") {
+    seconds = d.LengthSeconds();
+  } else {
+    long long n = 0;
+    if (!ParseInteger(where, n)) return MCIERR_BAD_INTEGER;
+    seconds = mci::SecondsFromUnits(n, d.m_bFrames, d.m_fps);
+    if (n < 0 || seconds > d.LengthSeconds() + 0.001) return MCIERR_OUTOFRANGE;
+  }
+  // A seek leaves the device stopped where it lands.
+  d.SetFlag("pause", true);
+  d.m_mode = Mode::Stopped;
+  d.SetDirection(false);
+  d.SeekSeconds(seconds);
+  return 0;
+}
+
+uint32_t DoSet(MciDevice& d, const Words& w, Reply&) {
+  if (w.size() < 3) return MCIERR_MISSING_PARAMETER;
+  const std::string k = LowerAscii(w[2]);
+  if (k == "time" && w.size() >= 5 && LowerAscii(w[3]) == "format") {
+    const std::string f = LowerAscii(w[4]);
+    if (f == "frames") {
+      if (d.m_fps <= 0 || !d.m_display) return MCIERR_BAD_TIME_FORMAT;
+      d.m_bFrames = true;
+    } else if (f == "milliseconds" || f == "ms") {
+      d.m_bFrames = false;
+    } else {
+      return MCIERR_BAD_TIME_FORMAT;
+    }
+    return 0;
+  }
+  if (k == "speed" && w.size() >= 4) {
+    long long n = 0;
+    if (!ParseInteger(w[3], n)) return MCIERR_BAD_INTEGER;
+    if (n < 10 || n > 100000) return MCIERR_OUTOFRANGE;
+    double speed = static_cast<double>(n) / 1000.0;
+    return mpv_set_property(d.m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed) < 0 ? MCIERR_HARDWARE : 0;
+  }
+  if (k == "audio" && w.size() >= 5 && LowerAscii(w[3]) == "all") {
+    const std::string s = LowerAscii(w[4]);
+    if (s != "on" && s != "off") return MCIERR_UNRECOGNIZED_KEYWORD;
+    d.SetFlag("mute", s == "off");
+    return 0;
+  }
+  return MCIERR_UNRECOGNIZED_KEYWORD;
+}
+
+uint32_t DoSetAudio(MciDevice& d, const Words& w, Reply&) {
+  if (w.size() >= 5 && LowerAscii(w[2]) == "volume" && LowerAscii(w[3]) == "to") {
+    long long n = 0;
+    if (!ParseInteger(w[4], n)) return MCIERR_BAD_INTEGER;
+    if (n < 0 || n > 1000) return MCIERR_OUTOFRANGE;
+    double volume = static_cast<double>(n) / 10.0;
+    return mpv_set_property(d.m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) < 0 ? MCIERR_HARDWARE : 0;
+  }
+  if (w.size() == 3 && (LowerAscii(w[2]) == "on" || LowerAscii(w[2]) == "off")) {
+    d.SetFlag("mute", LowerAscii(w[2]) == "off");
+    return 0;
+  }
+  return MCIERR_UNRECOGNIZED_KEYWORD;
+}
+
+std::string Join(const Words& w, size_t from) {
+  std::string s;
+  for (size_t i = from; i < w.size(); ++i) s += (s.empty() ? "" : " ") + LowerAscii(w[i]);
+  return s;
+}
+
+uint32_t DoStatus(MciDevice& d, const Words& w, Reply& r) {
+  const std::string item = Join(w, 2);
+  auto units = [&](double seconds) { return std::to_string(mci::UnitsFromSeconds(seconds, d.m_bFrames, d.m_fps)); };
+  if (item == "length") {
+    r.text = units(d.LengthSeconds());
+  } else if (item == "position") {
+    r.text = units(d.PositionSeconds());
+  } else if (item == "mode") {
+    const bool ended = d.m_mode == Mode::Playing && d.GetFlag("eof-reached");
+    r.text = d.m_mode == Mode::Paused ? "paused" : d.m_mode == Mode::Playing && !ended ? "playing" : "stopped";
+  } else if (item == "frame rate") {
+    if (!d.m_display || d.m_fps <= 0) return MCIERR_UNSUPPORTED_FUNCTION;
+    r.text = std::to_string(std::llround(d.m_fps * 1000.0));
+  } else if (item == "speed") {
+    r.text = std::to_string(std::llround(d.GetDouble("speed") * 1000.0));
+  } else if (item == "time format") {
+    r.text = d.m_bFrames ? "frames" : "milliseconds";
+  } else if (item == "volume") {
+    r.text = std::to_string(std::llround(d.GetDouble("volume") * 10.0));
+  } else if (item == "window handle") {
+    if (!d.m_display) return MCIERR_NO_WINDOW;
+    r.text = std::to_string(MciWindowHandle(d.m_display));
+  } else if (item == "ready") {
+    r.text = "true";
+  } else {
+    return MCIERR_UNRECOGNIZED_KEYWORD;
+  }
+  return 0;
+}
+
+uint32_t DoCapability(MciDevice& d, const Words& w, Reply& r) {
+  const std::string item = Join(w, 2);
+  if (item == "device type") {
+    r.text = ReportedType(d.m_strType);
+  } else if (item == "has video") {
+    r.text = d.HasVideo() ? "true" : "false";
+  } else if (item == "has audio" || item == "can play") {
+    r.text = "true";
+  } else {
+    return MCIERR_UNRECOGNIZED_KEYWORD;
+  }
+  return 0;
+}
+
+uint32_t DoPut(MciDevice& d, const Words& w, Reply&) {
+  if (w.size() < 8 || (LowerAscii(w[2]) != "window" && LowerAscii(w[2]) != "destination") ||
+      LowerAscii(w[3]) != "at")
+    return MCIERR_MISSING_PARAMETER;
+  long long v[4];
+  for (int i = 0; i < 4; ++i)
+    if (!ParseInteger(w[4 + i], v[i]) || std::llabs(v[i]) > 1000000) return MCIERR_BAD_INTEGER;
+  if (!d.m_display) return MCIERR_NO_WINDOW;
+  d.m_display->setGeometry(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(std::max(0LL, v[2])),
+                           static_cast<int>(std::max(0LL, v[3])));
+  return 0;
+}
+
+uint32_t DoWhere(MciDevice& d, const Words& w, Reply& r) {
+  if (!d.m_display) return MCIERR_NO_WINDOW;
+  const QRect g = d.m_display->geometry();
+  r.text = std::to_string(g.x()) + " " + std::to_string(g.y()) + " " + std::to_string(g.width()) + " " +
+           std::to_string(g.height());
+  return 0;
+}
+
+uint32_t DoCopy(MciDevice& d, const Words&, Reply&) {
+  if (!d.m_display || d.m_display->m_frame.isNull()) return MCIERR_UNSUPPORTED_FUNCTION;
+  QGuiApplication::clipboard()->setImage(d.m_display->m_frame.convertToFormat(QImage::Format_RGB32));
+  return 0;
+}
+
+using DeviceHandler = std::function<uint32_t(MciDevice&, const Words&, Reply&)>;
+
+const std::map<std::string, DeviceHandler>& DeviceVerbs() {
+  static const std::map<std::string, DeviceHandler> verbs = {
+      {"play", DoPlay},
+      {"pause",
+       [](MciDevice& d, const Words&, Reply&) {
+         d.SetFlag("pause", true);
+         if (d.m_mode == Mode::Playing) d.m_mode = Mode::Paused;
+         return 0u;
+       }},
+      {"resume",
+       [](MciDevice& d, const Words&, Reply&) {
+         if (d.m_mode != Mode::Paused) return 0u;
+         d.Play();
+         return 0u;
+       }},
+      {"stop",
+       [](MciDevice& d, const Words&, Reply&) {
+         d.SetFlag("pause", true);
+         d.m_mode = Mode::Stopped;
+         return 0u;
+       }},
+      {"seek", DoSeek},
+      {"set", DoSet},
+      {"setaudio", DoSetAudio},
+      {"status", DoStatus},
+      {"capability", DoCapability},
+      {"put", DoPut},
+      {"where", DoWhere},
+      {"copy", DoCopy},
+  };
+  return verbs;
+}
+
+void CopyReply(const std::string& text, char* reply, unsigned length) {
+  if (!reply || length == 0) return;
+  const size_t n = std::min<size_t>(text.size(), length - 1);
+  std::memcpy(reply, text.data(), n);
+  reply[n] = '\0';
+}
+
+}  // namespace
+
+uint32_t MciSendString(const std::string& command, char* reply, unsigned length) {
+  CopyReply("", reply, length);
+  Words w;
+  if (!mci::SplitCommand(command, w)) return MCIERR_NO_CLOSING_QUOTE;
+  if (w.empty()) return MCIERR_MISSING_COMMAND_STRING;
+  if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
+  const std::string verb = LowerAscii(w[0]);
+  Reply r;
+  uint32_t rc = 0;
+  if (verb == "open") {
+    rc = DoOpen(w, r);
+  } else if (verb == "close") {
+    rc = DoClose(w, r);
+  } else {
+    auto it = DeviceVerbs().find(verb);
+    if (it == DeviceVerbs().end()) return MCIERR_UNRECOGNIZED_COMMAND;
+    MciDevice* d = Find(w[1]);
+    if (!d) return MCIERR_INVALID_DEVICE_NAME;
+    d->Drain();
+    rc = it->second(*d, w, r);
+  }
+  if (rc == 0) CopyReply(r.text, reply, length);
+  return rc;
+}
+
+bool MciGetErrorString(uint32_t error, char* text, unsigned length) {
+  static const std::map<uint32_t, const char*> kTexts = {
+      {0, "The command was carried out."},
+      {MCIERR_INVALID_DEVICE_ID, "The device number is not valid."},
+      {MCIERR_UNRECOGNIZED_KEYWORD, "The command holds a word the device does not understand."},
+      {MCIERR_UNRECOGNIZED_COMMAND, "The command is not known."},
+      {MCIERR_HARDWARE, "The media device reported a fault."},
+      {MCIERR_INVALID_DEVICE_NAME, "The device is not open or its name is not known."},
+      {MCIERR_OUT_OF_MEMORY, "There is not enough memory for this command."},
+      {MCIERR_CANNOT_LOAD_DRIVER, "The media player could not be started."},
+      {MCIERR_MISSING_COMMAND_STRING, "The command is empty."},
+      {MCIERR_BAD_INTEGER, "A number in the command is not valid."},
+      {MCIERR_MISSING_PARAMETER, "The command lacks a value it needs."},
+      {MCIERR_UNSUPPORTED_FUNCTION, "The device cannot do this."},
+      {MCIERR_FILE_NOT_FOUND, "The file was not found."},
+      {MCIERR_DEVICE_NOT_READY, "The device did not become ready in time."},
+      {MCIERR_OUTOFRANGE, "A value in the command is out of range."},
+      {MCIERR_DEVICE_TYPE_REQUIRED, "The command needs a device type."},
+      {MCIERR_DUPLICATE_ALIAS, "The alias is already in use."},
+      {MCIERR_BAD_TIME_FORMAT, "The device cannot use this time format."},
+      {MCIERR_NO_CLOSING_QUOTE, "A quotation mark is not closed."},
+      {MCIERR_INVALID_FILE, "The file cannot be played: it is damaged or of an unknown format."},
+      {MCIERR_NO_WINDOW, "There is no display window."},
+      {MCIERR_FILE_READ, "The file cannot be read."},
+  };
+  auto it = kTexts.find(error);
+  CopyReply(it == kTexts.end() ? "Unknown error." : it->second, text, length);
+  return it != kTexts.end();
+}
+
+std::string MciQuote(const std::string& argument) {
+  std::string q = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
+
+unsigned MciWindowHandle(QWidget* window) {
+  if (!window) return 0;
+  auto& windows = Windows();
+  for (auto it = windows.begin(); it != windows.end();) {
+    if (!it->second) {
+      it = windows.erase(it);
+    } else if (it->second == window) {
+      return it->first;
+    } else {
+      ++it;
+    }
+  }
+  static unsigned next = 0;
+  windows[++next] = window;
+  return next;
+}
+
+QWidget* MciWindowFromHandle(unsigned handle) {
+  auto it = Windows().find(handle);
+  return it == Windows().end() ? nullptr : it->second.data();
+}
+
+void MciSetAudioOutput(const std::string& output) { g_strAudioOutput = output; }
