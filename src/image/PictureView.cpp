@@ -15,6 +15,7 @@
 
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"  // g_bUnattended
+#include "convert/SavePictureAs.h"
 #include "frame/MainFrame.h"
 #include "frame/QuorvinCombo.h"
 #include "image/IconFile.h"
@@ -218,6 +219,7 @@ void CPictureView::OnCommand(int nID) {
     case ID_FILE_PRINT: OnFilePrint(true); break;
     case ID_FILE_PRINT_DIRECT: OnFilePrint(false); break;
     case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); break;
+    case ID_FILE_SAVE_AS: SavePictureAs(*this); break;
     case ID_VIEW_FULLSCREEN_TOGGLE:
       if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
       break;

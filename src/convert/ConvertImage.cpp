@@ -1,0 +1,90 @@
+#include "convert/ConvertImage.h"
+
+#include "app/FileTypes.h"
+#include "app/PathServices.h"
+
+std::string GetMimeTypeForExtension(const std::string& ext) {
+  std::string tail = ext;
+  if (ext == "jpg") tail = "jpeg";
+  else if (ext == "exi") tail = "exif";
+  else if (ext == "tif") tail = "tiff";
+  else if (ext == "ico" || ext == "icon") tail = "x-icon";
+  else if (ext == "emf") tail = "x-emf";
+  else if (ext == "wmf") tail = "x-wmf";
+  return "image/" + tail;
+}
+
+bool FindEncoder(const std::string& mimeType) { return Imaging::HasEncoder(mimeType); }
+
+int NormalizeTurns(int nTurns) { return ((nTurns % 4) + 4) % 4; }
+
+ScaleDecision DecideScale(int width, int height, bool bBySize, float fScale, int nWidth, int nHeight) {
+  ScaleDecision d{false, width, height};
+  if (bBySize) {
+    if (width == nWidth && height == nHeight) return d;
+    return {true, nWidth, nHeight};
+  }
+  if (fScale == 1.0f) return d;
+  // Single precision throughout, as the scale factor itself is.
+  const float w = float(width) * fScale;
+  const float h = float(height) * fScale;
+  return {true, int(w), int(h)};
+}
+
+void ApplyTransforms(Imaging::CImage& image, bool bMirrorH, bool bMirrorV, int nTurns) {
+  if (bMirrorH) {
+    // A quarter turn back and a left-right flip, then another quarter turn back: a mirror.
+    image.RotateFlip(Imaging::Rotate270FlipX);
+    image.RotateFlip(Imaging::Rotate270FlipNone);
+  }
+  if (bMirrorV) image.RotateFlip(Imaging::Rotate180FlipX);
+  for (int i = 0; i < nTurns; ++i) image.RotateFlip(Imaging::Rotate90FlipNone);
+}
+
+static ConvertStatus FromSave(Imaging::SaveStatus s) {
+  switch (s) {
+    case Imaging::SaveStatus::Ok: return ConvertStatus::Ok;
+    case Imaging::SaveStatus::NoImage: return ConvertStatus::NoImage;
+    case Imaging::SaveStatus::NoEncoder: return ConvertStatus::NoEncoder;
+    case Imaging::SaveStatus::EncodeFailed: return ConvertStatus::EncodeFailed;
+    case Imaging::SaveStatus::WriteFailed: return ConvertStatus::WriteFailed;
+  }
+  return ConvertStatus::WriteFailed;
+}
+
+ConvertStatus ConvertImage(const std::string& outputPath, bool bBySize, float fScale, int nWidth, int nHeight,
+                           bool bMirrorH, bool bMirrorV, int nTurns, Imaging::CImage& image, int nQuality) {
+  // The extension of the name itself: a dot in a folder name is no extension.
+  const std::string ext = GetFileExtension(GetFileNameOfPath(outputPath));
+  if (ext.empty()) return ConvertStatus::NoExtension;
+  const std::string mime = GetMimeTypeForExtension(ext);
+  if (!FindEncoder(mime)) return ConvertStatus::NoEncoder;
+  if (image.IsEmpty()) return ConvertStatus::NoImage;
+  const ScaleDecision size = DecideScale(image.Width(), image.Height(), bBySize, fScale, nWidth, nHeight);
+  if (!size.bScale) {
+    ApplyTransforms(image, bMirrorH, bMirrorV, nTurns);
+    return FromSave(image.Save(outputPath, mime, nQuality));
+  }
+  Imaging::CImage scaled = Imaging::CImage::NewBitmap(size.nWidth, size.nHeight, image.Format());
+  if (scaled.IsEmpty()) return ConvertStatus::NoImage;
+  scaled.DrawImage(image, QRectF(0, 0, size.nWidth, size.nHeight), QRectF(0, 0, image.Width(), image.Height()));
+  ApplyTransforms(scaled, bMirrorH, bMirrorV, nTurns);
+  return FromSave(scaled.Save(outputPath, mime, nQuality));
+}
+
+std::string NoExtensionMessage(bool bJapanese) {
+  return bJapanese ? "ファイルの拡張子を入力してください" : "Please input the extend of file";
+}
+
+std::string DescribeConvertStatus(ConvertStatus status, bool bJapanese) {
+  switch (status) {
+    case ConvertStatus::Ok: return {};
+    case ConvertStatus::NoExtension: return NoExtensionMessage(bJapanese);
+    case ConvertStatus::NoEncoder: return bJapanese ? "この形式では保存できません" : "no encoder for this file type";
+    case ConvertStatus::NoImage: return bJapanese ? "画像を読み込めません" : "the picture could not be read";
+    case ConvertStatus::EncodeFailed: return bJapanese ? "画像を変換できません" : "the picture could not be encoded";
+    case ConvertStatus::WriteFailed:
+      return bJapanese ? "書き込めません (権限またはディスクの空き)" : "the file could not be written (rights or disk space)";
+  }
+  return {};
+}

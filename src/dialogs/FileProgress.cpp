@@ -1,0 +1,46 @@
+#include "dialogs/FileProgress.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "convert/BatchConversion.h"
+#include "dialogs/DialogUnits.h"
+#include "frame/MainFrame.h"
+#include "platform/codepage/CodePage.h"
+
+CFileProgress::CFileProgress(CMainFrame* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint), m_pNotifyWnd(owner) {
+  setObjectName("FileProgress");
+  const QFont f = font();
+  auto place = [&](QWidget* w, int x, int y, int cx, int cy) { w->setGeometry(DialogUnitsToPixels(f, x, y, cx, cy)); };
+  place(new QLabel("From:", this), 5, 6, 16, 8);
+  m_wndFrom = new QLabel(QString::fromUtf8("から"), this);
+  place(m_wndFrom, 25, 6, 186, 8);
+  place(new QLabel("To:", this), 5, 17, 16, 8);
+  m_wndTo = new QLabel(QString::fromUtf8("まで"), this);
+  place(m_wndTo, 25, 17, 186, 8);
+  m_wndProgress = new QProgressBar(this);
+  m_wndProgress->setTextVisible(false);
+  place(m_wndProgress, 5, 34, 172, 14);
+  m_wndCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  place(m_wndCancel, 181, 34, 30, 14);
+  connect(m_wndCancel, &QPushButton::clicked, this, &CFileProgress::OnCancel);
+  setFixedSize(DialogUnitsToPixels(f, 0, 0, 218, 55).size());
+}
+
+void CFileProgress::SetFrom(const std::string& text) { m_wndFrom->setText(CodePage::ToQString(text)); }
+void CFileProgress::SetTo(const std::string& text) { m_wndTo->setText(CodePage::ToQString(text)); }
+
+void CFileProgress::reject() { OnCancel(); }
+
+void CFileProgress::OnCancel() {
+  QPointer<CMainFrame> target = m_pNotifyWnd;
+  if (!target) return;
+  QMetaObject::invokeMethod(
+      target,
+      [target] {
+        if (target) target->OnConvertMessage(WM_CONVERT_CANCEL, 0, {});
+      },
+      Qt::QueuedConnection);
+}

@@ -1,0 +1,242 @@
+// The batch run below the sheet: which files it takes, where it writes them, the messages it
+// sends, cancel, and the failures that stop it or let it go on.
+
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ConvertHelpers.h"
+#include "convert/BatchConversion.h"
+#include "convert/ConvertFiles.h"
+#include "support/TestSupport.h"
+
+using namespace convert_test;
+
+namespace {
+
+struct Message {
+  int id;
+  long long param;
+  std::string text;
+};
+
+struct Recorder {
+  std::vector<Message> messages;
+  std::function<void(const Message&)> onMessage;
+  ConvertSender Sender() {
+    return [this](int m, long long p, const std::string& t) {
+      messages.push_back({m, p, t});
+      if (onMessage) onMessage(messages.back());
+    };
+  }
+  std::vector<std::string> Texts(int id) const {
+    std::vector<std::string> out;
+    for (const Message& m : messages)
+      if (m.id == id) out.push_back(m.text);
+    return out;
+  }
+};
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+QByteArray FormatOf(const std::string& path) { return QImageReader(QString::fromStdString(path)).format(); }
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+}  // namespace
+
+TEST(ConvertPaths, OutputPathRules) {
+  const struct {
+    const char *src, *dst, *file, *ext, *out;
+  } rows[] = {
+      {"/src", "/out", "/src/a.jpg", "jpg", "/out/a.jpg"},
+      {"/src", "/out", "/src/sub/b.png", "jpg", "/out/sub/b.jpg"},
+      {"/src", "/out", "/src/sub/b.png", "", "/out/sub/b.png"},
+      {"/src", "/out", "/src/photo.tar.jpg", "png", "/out/photo.tar.png"},
+      {"/src/", "/out", "/src/x/y/c.bmp", "gif", "/out/x/y/c.gif"},
+      {"/src", "/out/", "/src/a.jpg", "", "/out/a.jpg"},
+      {"/", "/out", "/x/a.jpg", "png", "/out/x/a.png"},
+      {"/src", "/", "/src/a.jpg", "png", "/a.png"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(BuildOutputPath(r.src, r.dst, r.file, r.ext), r.out) << r.src << " " << r.file;
+  EXPECT_EQ(RelativePath("/src", "/src/a/b.jpg"), "a/b.jpg");
+  EXPECT_EQ(RelativePath("/src/", "/src/a/b.jpg"), "a/b.jpg");
+}
+
+TEST(ConvertPaths, MakeOutputPathCreatesTheFoldersOrFails) {
+  test::TempDir dir;
+  std::string out, reason;
+  ASSERT_TRUE(MakeOutputPath("/src", dir.File("new/deep"), "/src/sub/a.jpg", "png", out, &reason)) << reason;
+  EXPECT_EQ(out, dir.File("new/deep/sub/a.png"));
+  struct stat st {};
+  EXPECT_TRUE(::stat(dir.File("new/deep/sub").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  EXPECT_FALSE(MakeOutputPath("/src", "", "/src/a.jpg", "png", out, &reason));
+  const std::string locked = dir.MakeDir("locked");
+  ::chmod(locked.c_str(), 0555);
+  test::AsOrdinaryUser user;
+  if (!user.Active()) GTEST_SKIP();
+  EXPECT_FALSE(MakeOutputPath("/src", locked + "/x", "/src/a.jpg", "png", out, &reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+TEST(ConvertBatch, ConvertsAFolderTreeIntoTheTarget) {
+  test::TempDir dir;
+  const std::string src = dir.MakeDir("src"), out = dir.File("out");
+  ASSERT_TRUE(WritePicture(dir.File("src/a.jpg"), 30, 20));
+  dir.MakeDir("src/sub");
+  ASSERT_TRUE(WritePicture(dir.File("src/sub/b.png"), 30, 20));
+  ASSERT_TRUE(WritePicture(dir.File("src/c.tif"), 30, 20, "tiff"));
+  ASSERT_TRUE(WritePicture(dir.File("src/d.gif"), 30, 20, "gif"));
+  dir.Write("src/notes.txt", "text");
+
+  ConvertOptions o;
+  o.strSourceFolder = src;
+  o.strDestFolder = out;
+  o.strTargetExt = "jpg";
+  Recorder rec;
+  BatchResult r = RunBatchConversion(o, 70, rec.Sender());
+  EXPECT_EQ(r.nListed, 3);
+  EXPECT_EQ(r.nWritten, 3);
+  EXPECT_TRUE(r.problems.empty());
+  for (const char* f : {"out/a.jpg", "out/sub/b.jpg", "out/c.jpg"}) EXPECT_EQ(FormatOf(dir.File(f)), "jpeg") << f;
+  EXPECT_FALSE(Exists(dir.File("out/d.jpg")));  // GIF files are never taken
+  EXPECT_EQ(Sorted(rec.Texts(WM_CONVERT_FROM)), (std::vector<std::string>{"a.jpg", "c.tif", "sub/b.png"}));
+  EXPECT_EQ(rec.Texts(WM_CONVERT_FROM), rec.Texts(WM_CONVERT_TO));
+  ASSERT_FALSE(rec.messages.empty());
+  EXPECT_EQ(rec.messages.front().id, WM_CONVERT_START);
+  EXPECT_EQ(rec.messages.front().param, 3);
+  EXPECT_EQ(rec.messages.back().id, WM_CONVERT_END);
+  EXPECT_EQ(rec.messages.back().text, out);
+  // Per file: position, from, to, redraw.
+  EXPECT_EQ(rec.messages[1].id, WM_CONVERT_POS);
+  EXPECT_EQ(rec.messages[1].param, 1);
+  EXPECT_EQ(rec.messages[4].id, WM_CONVERT_REDRAW);
+  EXPECT_EQ(rec.messages[5].param, 2);
+
+  // Keeping the format takes only what can be written back: no TIFF, still no GIF.
+  ConvertOptions keep = o;
+  keep.strTargetExt.clear();
+  keep.strDestFolder = dir.File("kept");
+  keep.bSubfolders = false;
+  r = RunBatchConversion(keep, 70, Recorder().Sender());
+  EXPECT_EQ(r.nWritten, 1);
+  EXPECT_EQ(FormatOf(dir.File("kept/a.jpg")), "jpeg");
+  EXPECT_FALSE(Exists(dir.File("kept/c.tif")));
+  EXPECT_FALSE(Exists(dir.File("kept/sub")));
+}
+
+TEST(ConvertBatch, EmptyOrMissingSourceSendsStartAndEndOnly) {
+  test::TempDir dir;
+  for (const std::string& source : {dir.MakeDir("empty"), dir.File("missing"), std::string()}) {
+    ConvertOptions o;
+    o.strSourceFolder = source;
+    o.strDestFolder = dir.File("out");
+    Recorder rec;
+    RunBatchConversion(o, 60, rec.Sender());
+    ASSERT_EQ(rec.messages.size(), 2u) << source;
+    EXPECT_EQ(rec.messages[0].id, WM_CONVERT_START);
+    EXPECT_EQ(rec.messages[0].param, 0);
+    EXPECT_EQ(rec.messages[1].id, WM_CONVERT_END);
+  }
+}
+
+TEST(ConvertBatch, CancelDuringTheThirdFileFinishesIt) {
+  test::TempDir dir;
+  dir.MakeDir("src");
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(WritePicture(dir.File("src/p" + std::to_string(i) + ".png"), 8, 8));
+  ConvertOptions o;
+  o.strSourceFolder = dir.File("src");
+  o.strDestFolder = dir.File("out");
+  o.strTargetExt = "bmp";
+  Recorder rec;
+  rec.onMessage = [](const Message& m) {
+    if (m.id == WM_CONVERT_POS && m.param == 3) g_bConvertCancel = 1;
+  };
+  const BatchResult r = RunBatchConversion(o, 60, rec.Sender());
+  EXPECT_EQ(r.nWritten, 3);
+  const std::vector<std::string> done = rec.Texts(WM_CONVERT_FROM);
+  ASSERT_EQ(done.size(), 3u);
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    const bool started = std::find(done.begin(), done.end(), name + ".png") != done.end();
+    EXPECT_EQ(Exists(dir.File("out/" + name + ".bmp")), started) << name;
+  }
+  EXPECT_EQ(rec.messages.back().id, WM_CONVERT_END);
+  g_bConvertCancel = 0;
+}
+
+TEST(ConvertBatch, SourcesAreNeverWrittenOver) {
+  test::TempDir dir;
+  dir.MakeDir("src");
+  ASSERT_TRUE(WritePicture(dir.File("src/a.jpg"), 16, 16));
+  ASSERT_TRUE(WritePicture(dir.File("src/a.png"), 16, 16));
+  const std::string jpg = test::ReadFile(dir.File("src/a.jpg")), png = test::ReadFile(dir.File("src/a.png"));
+  ConvertOptions o;
+  o.strSourceFolder = o.strDestFolder = dir.File("src");
+  // Keeping the format into the same folder, and a.png -> a.jpg onto another source.
+  for (const char* ext : {"", "jpg"}) {
+    o.strTargetExt = ext;
+    const BatchResult r = RunBatchConversion(o, 60, Recorder().Sender());
+    EXPECT_EQ(r.nWritten, 0) << ext;
+    EXPECT_EQ(r.problems.size(), 2u) << ext;
+    EXPECT_EQ(test::ReadFile(dir.File("src/a.jpg")), jpg);
+    EXPECT_EQ(test::ReadFile(dir.File("src/a.png")), png);
+  }
+  // Into png: a.jpg -> a.png is refused, a.png onto itself too.
+  o.strTargetExt = "png";
+  EXPECT_EQ(RunBatchConversion(o, 60, Recorder().Sender()).nWritten, 0);
+  EXPECT_EQ(test::ReadFile(dir.File("src/a.png")), png);
+}
+
+TEST(ConvertBatch, ABadFileIsReportedAndTheRunGoesOn) {
+  test::TempDir dir;
+  dir.Write("src/a_bad.jpg", "not a picture");
+  ASSERT_TRUE(WritePicture(dir.File("src/b.png"), 8, 8));
+  ConvertOptions o;
+  o.strSourceFolder = dir.File("src");
+  o.strDestFolder = dir.File("out");
+  o.strTargetExt = "png";
+  const BatchResult r = RunBatchConversion(o, 60, Recorder().Sender());
+  EXPECT_EQ(r.nWritten, 1);
+  ASSERT_EQ(r.problems.size(), 1u);
+  EXPECT_NE(r.problems[0].find("a_bad.jpg"), std::string::npos);
+  EXPECT_FALSE(Exists(dir.File("out/a_bad.png")));
+  EXPECT_NE(BuildProblemSummary(r, false).find("1 file(s) could not be converted"), std::string::npos);
+}
+
+TEST(ConvertBatch, AFolderThatCannotBeMadeStopsTheRun) {
+  test::TempDir dir;
+  dir.MakeDir("src");
+  ASSERT_TRUE(WritePicture(dir.File("src/a.png"), 8, 8));
+  ASSERT_TRUE(WritePicture(dir.File("src/b.png"), 8, 8));
+  dir.Write("blocker", "a file where the destination folder should be");
+  ConvertOptions o;
+  o.strSourceFolder = dir.File("src");
+  o.strDestFolder = dir.File("blocker/out");
+  o.strTargetExt = "png";
+  Recorder rec;
+  const BatchResult r = RunBatchConversion(o, 60, rec.Sender());
+  EXPECT_EQ(r.nWritten, 0);
+  EXPECT_EQ(rec.Texts(WM_CONVERT_FROM).size(), 1u);  // stopped at the first file
+  EXPECT_EQ(r.problems.size(), 1u);
+  EXPECT_EQ(rec.messages.back().id, WM_CONVERT_END);
+}
+
+TEST(ConvertBatch, ALinkBackToAParentIsListedOnce) {
+  test::TempDir dir;
+  dir.MakeDir("src/sub");
+  ASSERT_TRUE(WritePicture(dir.File("src/sub/a.png"), 8, 8));
+  ASSERT_EQ(::symlink("..", dir.File("src/sub/up").c_str()), 0);
+  std::vector<std::string> files;
+  CollectImageFiles(dir.File("src"), files, true, false);
+  EXPECT_EQ(files.size(), 1u);
+}
