@@ -23,8 +23,7 @@ void MessageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 int main(int argc, char** argv) {
   g_defaultHandler = qInstallMessageHandler(MessageHandler);
   // --help and --version answer without a display.
-  QStringList args;
-  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const std::vector<std::string> args(argv, argv + argc);
   const CommandLine cl = ParseCommandLine(args);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "quorvin: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());

@@ -83,14 +83,15 @@ v2=$(seconds vipsthumbnail "$work"/exif/*.jpg -s 100x75 -o "$work/out/%s.jpg")
 echo "quorvin thumbnails (whole process): ${q2} s   vipsthumbnail: ${v2} s"
 
 echo "== 3. a folder of $smalls small files"
-"$bench" folder "$work/small"
+f3=$("$bench" folder "$work/small" | tee /dev/stderr | sed -n 's/^folder: ShowFolder \([0-9.]*\) ms.*/\1/p')
 ls -l "$work/small" >/dev/null
 l3=$(seconds ls -l "$work/small")
 echo "ls -l: ${l3} s"
 
-python3 - "$q1" "$v1" "$q2" "$v2" <<'PY'
+python3 - "$q1" "$v1" "$q2" "$v2" "$f3" "$l3" <<'PY'
 import sys
-q1, v1, q2, v2 = map(float, sys.argv[1:])
+q1, v1, q2, v2, f3, l3 = map(float, sys.argv[1:])
 print(f"== ratios: plain JPEG vipsthumbnail/quorvin = {v1 / q1:.2f}x (goal >= 1), "
-      f"EXIF vipsthumbnail/quorvin = {v2 / q2:.2f}x (goal >= 5)")
+      f"EXIF vipsthumbnail/quorvin = {v2 / q2:.2f}x (goal >= 5), "
+      f"ShowFolder/ls -l = {f3 / 1000 / l3:.2f}x (goal <= 2)")
 PY

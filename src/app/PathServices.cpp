@@ -47,6 +47,28 @@ std::string GetProgramPath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string full = path;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX + 1];
+    if (!::getcwd(cwd, sizeof cwd)) return path;
+    full = std::string(cwd) + "/" + path;
+  }
+  std::vector<std::string> parts;
+  for (const std::string& part : SplitString(full, '/')) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
 std::string GetProgramFolder() {
   std::string folder = GetFolderOfPath(GetProgramPath());
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -10,6 +10,9 @@ std::vector<std::string> SplitString(const std::string& text, char separator);
 std::string GetFolderOfPath(const std::string& path);
 std::string GetFileNameOfPath(const std::string& path);
 std::string GetProgramPath();
+// An absolute form of a path given relative to the working folder, with "." and ".."
+// steps taken out; the bytes of the names are kept.
+std::string AbsolutePath(const std::string& path);
 std::string GetProgramFolder();
 // The program's data folder (help page, ...): next to the build, or the installed one.
 std::string GetDataFolder();

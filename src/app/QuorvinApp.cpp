@@ -31,16 +31,17 @@ CQuorvinApp* AfxGetQuorvinApp() { return qobject_cast<CQuorvinApp*>(QCoreApplica
 
 // ---------------------------------------------------------------- command line
 
-CommandLine ParseCommandLine(const QStringList& args) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  // Arguments stay the bytes they were given: a path need not be valid in the code page.
   CommandLine cl;
   using A = CommandLine::Action;
-  static const std::pair<const char*, A::Kind> valued[] = {
+  static const std::pair<std::string, A::Kind> valued[] = {
       {"--geometry", A::Geometry}, {"--command", A::Command}, {"--key", A::Key},
       {"--select", A::Select},     {"--wait-ms", A::WaitMs},  {"--state", A::State},
       {"--screenshot", A::Screenshot},
   };
-  for (int i = 1; i < args.size(); ++i) {
-    const QString arg = args[i];
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       cl.bHelp = true;
       continue;
@@ -51,32 +52,29 @@ CommandLine ParseCommandLine(const QStringList& args) {
     }
     bool matched = false;
     for (const auto& [name, kind] : valued) {
-      QString value;
+      std::string value;
       if (arg == name) {
         if (i + 1 >= args.size()) {
-          cl.error = std::string(name) + " needs a value";
+          cl.error = name + " needs a value";
           return cl;
         }
         value = args[++i];
-      } else if (arg.startsWith(QString(name) + "=")) {
-        value = arg.mid(static_cast<int>(std::strlen(name)) + 1);
+      } else if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
       } else {
         continue;
       }
       matched = true;
-      // Paths keep the bytes they were given.
-      const std::string v = (kind == A::Select || kind == A::State || kind == A::Screenshot)
-                                ? QFile::encodeName(value).toStdString()
-                                : value.toStdString();
-      cl.actions.push_back({kind, v});
+      if (kind == A::Select) value = AbsolutePath(value);
+      cl.actions.push_back({kind, value});
       break;
     }
     if (matched) continue;
-    if (arg.startsWith("--")) {
-      cl.error = "unknown option " + arg.toStdString();
+    if (arg.rfind("--", 0) == 0) {
+      cl.error = "unknown option " + arg;
       return cl;
     }
-    if (cl.file.empty()) cl.file = QFile::encodeName(arg).toStdString();
+    if (cl.file.empty()) cl.file = AbsolutePath(arg);
   }
   return cl;
 }

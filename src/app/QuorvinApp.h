@@ -29,7 +29,7 @@ struct CommandLine {
   std::string error;  // a malformed option
   bool Scripted() const { return !actions.empty(); }
 };
-CommandLine ParseCommandLine(const QStringList& args);
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string CommandLineHelp();
 
 inline constexpr const char* QUORVIN_VERSION_TEXT = "Quorvin Version 1.3.0";

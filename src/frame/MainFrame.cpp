@@ -750,6 +750,11 @@ void CMainFrame::OnCommand(int nID) {
 
 void CMainFrame::ShowHelp() { CHelpWindow::Show(this); }
 
+void CMainFrame::OnUpdateFrameTitle() {
+  const std::string title = m_pDocument ? m_pDocument->GetTitle() : std::string();
+  setWindowTitle(title.empty() ? QString("Quorvin") : "Quorvin - " + CodePage::ToQString(title));
+}
+
 void CMainFrame::EnableFrame(bool bEnable) { setEnabled(bEnable); }
 
 

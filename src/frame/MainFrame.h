@@ -89,6 +89,8 @@ public:
   bool OnUpdateCommand(CCmdUI& ui) override;
 
   CQuorvinDoc* GetDocument() const { return m_pDocument; }
+  // The caption: "Quorvin - <document title>", or "Quorvin" for an untitled document.
+  void OnUpdateFrameTitle();
 
   // The frame is disabled while a folder builds its thumbnails.
   void EnableFrame(bool bEnable);

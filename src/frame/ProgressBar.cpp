@@ -54,6 +54,7 @@ bool CProgressBar::Create(const std::string& caption, int nSize, int nMaxValue, 
   // A bar with nothing to count shows empty rather than busy.
   setRange(0, std::max(nMaxValue, 1));
   setValue(0);
+  m_nPos = 0;
   m_nStep = 1;
   m_strMessage = caption;
   m_nSize = nSize;
@@ -97,22 +98,22 @@ void CProgressBar::Clear() {
   m_pStatusBar->update();
 }
 
-int CProgressBar::FilledWidth() const {
+int CProgressBar::FilledWidth(int nPos) const {
   const int span = maximum() - minimum();
   const int inner = width() - 4;
   if (span <= 0 || inner <= 0) return 0;
-  return static_cast<int>(static_cast<long long>(value() - minimum()) * inner / span);
+  return static_cast<int>(static_cast<long long>(nPos - minimum()) * inner / span);
 }
 
 void CProgressBar::MoveTo(int nPos) {
-  // Redraw at once, as the status-bar control does, but only when the filled part grows
-  // or shrinks by a pixel: a long loop may step it a hundred thousand times.
-  const int before = FilledWidth();
-  const bool updates = updatesEnabled();
-  setUpdatesEnabled(false);
-  setValue(nPos);
-  setUpdatesEnabled(updates);
-  if (FilledWidth() != before && isVisible()) repaint();
+  // Redrawn at once, as the status-bar control is, but only when the filled part moves by a
+  // pixel: a long loop may step it a hundred thousand times.
+  const int before = FilledWidth(m_nPos);
+  m_nPos = nPos;
+  if (FilledWidth(m_nPos) != before || m_nPos == minimum() || m_nPos == maximum()) {
+    setValue(m_nPos);
+    if (isVisible()) repaint();
+  }
 }
 
 void CProgressBar::SetPos(int nPos) { MoveTo(std::clamp(nPos, minimum(), maximum())); }
@@ -123,7 +124,7 @@ void CProgressBar::SetText(const std::string& caption) {
 }
 
 void CProgressBar::StepIt() {
-  int pos = value() + m_nStep;
+  int pos = m_nPos + m_nStep;
   if (pos > maximum()) pos = minimum() + (pos - maximum());
   if (pos > maximum() || pos < minimum()) pos = minimum();
   MoveTo(pos);
@@ -152,7 +153,7 @@ void CProgressBar::paintEvent(QPaintEvent*) {
   const QRect inner = r.adjusted(2, 2, -2, -2);
   const int span = maximum() - minimum();
   if (span <= 0 || inner.width() <= 0) return;
-  const int filled = static_cast<int>(static_cast<long long>(value() - minimum()) * inner.width() / span);
+  const int filled = static_cast<int>(static_cast<long long>(m_nPos - minimum()) * inner.width() / span);
   const QColor fill = pal.color(QPalette::Highlight);
   if (m_bSmooth) {
     p.fillRect(QRect(inner.left(), inner.top(), filled, inner.height()), fill);

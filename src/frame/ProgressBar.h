@@ -30,6 +30,7 @@ public:
   // One step forward; past the end it starts over from the beginning.
   void StepIt();
   void SetStep(int nStep) { m_nStep = nStep; }
+  int Pos() const { return m_nPos; }
   // A new caption in front of the bar.
   void SetText(const std::string& caption);
 
@@ -46,10 +47,11 @@ protected:
 private:
   static QStatusBar* FindStatusBar();
   QWidget* Pane() const;
-  int FilledWidth() const;
+  int FilledWidth(int nPos) const;
   void MoveTo(int nPos);
 
   QPointer<QStatusBar> m_pStatusBar;
   bool m_bSmooth = false;
   int m_nStep = 1;
+  int m_nPos = 0;  // the position; the bar is redrawn only when the filled part moves
 };

@@ -21,7 +21,7 @@ CQuorvinDoc::CQuorvinDoc() = default;
 CQuorvinDoc::~CQuorvinDoc() = default;
 
 bool CQuorvinDoc::OnNewDocument() {
-  m_strTitle.clear();
+  SetTitle("");
   return true;
 }
 
@@ -156,7 +156,7 @@ bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
     ReportLoadFailure(result, error, path);
     return false;
   }
-  m_strTitle = GetFileNameOfPath(path);
+  SetTitle(GetFileNameOfPath(path));
   return true;
 }
 
@@ -179,4 +179,9 @@ void CQuorvinDoc::ReportLoadFailure(LoadResult result, int error, const std::str
     text = ja ? QString("ドキュメントを開くことに失敗しました。\n%1") : QString("Failed to open document.\n%1");
   }
   AfxMessageBox(text.arg(name), QMessageBox::Warning);
+}
+
+void CQuorvinDoc::SetTitle(const std::string& title) {
+  m_strTitle = title;
+  if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->GetDocument() == this) frame->OnUpdateFrameTitle();
 }

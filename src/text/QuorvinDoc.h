@@ -31,7 +31,8 @@ public:
   std::string GetShownPath() const { return m_strShownPath; }
   const std::string& GetPathName() const { return m_strPathName; }
   const std::string& GetTitle() const { return m_strTitle; }
-  void SetTitle(const std::string& title) { m_strTitle = title; }
+  // The document's title, shown in the main window's caption.
+  void SetTitle(const std::string& title);
 
   std::string m_strMediaPath;
   int m_nLongestLine = 0;

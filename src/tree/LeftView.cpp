@@ -17,6 +17,7 @@
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
+#include "image/IconFile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/shell/ShellIcons.h"
 #include "platform/shell/ShellLink.h"
@@ -295,6 +296,11 @@ void CLeftView::FillFolderItems(QTreeWidgetItem* folder) {
     if (const ShellItemData* record = GetItemData(child)) {
       entry->hIcon = Shell::GetEntryIcon(record->entry, Shell::IconKind::Large);
       entry->szPath = record->entry.id.FileSystemPath();
+      // A cursor file's own icon is its picture, as the picture view shows it.
+      if (GetFileKind(entry->szPath) & FT_CURSOR) {
+        const QImage cursor = GetShellFileIcon(entry->szPath);
+        if (!cursor.isNull()) entry->hIcon = QIcon(QPixmap::fromImage(cursor));
+      }
       entry->szName = CutName(record->entry.name);
     } else {
       entry->szName = CodePage::FromQString(child->text(0));

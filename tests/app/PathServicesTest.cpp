@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include "TestSupport.h"
@@ -26,6 +27,15 @@ TEST(PathServices, FolderAndFileNameOfPath) {
   EXPECT_EQ(GetFileNameOfPath("/a/b c.txt"), "b c.txt");
   EXPECT_EQ(GetFileNameOfPath("plain"), "plain");
   EXPECT_FALSE(GetProgramPath().empty());
+}
+
+TEST(PathServices, AbsolutePathKeepsBytesAndDropsDotSteps) {
+  EXPECT_EQ(AbsolutePath("/a/./b/../c d/\xff.txt"), "/a/c d/\xff.txt");
+  EXPECT_EQ(AbsolutePath("/.."), "/");
+  EXPECT_EQ(AbsolutePath(""), "");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(AbsolutePath("x/y.jpg"), AbsolutePath(std::string(cwd) + "/x/y.jpg"));
 }
 
 TEST(PathServices, FormatFileSizeUnitsAndGrouping) {

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
+#include <QFile>
+#include <cstdlib>
 
 #include "TestSupport.h"
 
@@ -124,4 +126,27 @@ TEST(Scripting, ScreenshotIsAPicture) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QImage img(QString::fromStdString(shot));
   EXPECT_EQ(img.size(), QSize(640, 480));
+}
+
+TEST(Scripting, PathsKeepTheirBytesFromTheCommandLine) {
+  ProgramRun run;
+  const std::string odd = run.Home().Write("odd dir/bad\xff\xfe name.txt", "one\ntwo\nthree\n");
+  // QProcess takes QStrings, which cannot carry these bytes: the shell hands them over.
+  for (bool select : {false, true}) {
+    const std::string file = run.Home().File("state.json");
+    std::vector<std::string> argv = {QUORVIN_BINARY};
+    if (select) argv.push_back("--select");
+    argv.push_back(odd);
+    argv.push_back("--state");
+    argv.push_back(file);
+    std::string cmd = "cd '" + run.Home().Path() + "' && env HOME='" + run.Home().Path() + "' XDG_CONFIG_HOME='" +
+                      run.Home().Path() + "/.config' QT_QPA_PLATFORM=offscreen";
+    for (const std::string& a : argv) cmd += " '" + a + "'";
+    cmd += " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const QJsonObject s = QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(file))).object();
+    EXPECT_EQ(s["viewKind"].toInt(), 1) << (select ? "--select" : "file argument");
+    EXPECT_EQ(s["document"].toObject()["lineCount"].toInt(), 3);
+    EXPECT_TRUE(s["title"].toString().startsWith("Quorvin - bad"));
+  }
 }

@@ -396,3 +396,10 @@ TEST_F(FrameTest, RecentFilesOpenFromTheirCommands) {
   EXPECT_EQ(Frame()->ViewKind(), VIEW_TEXT);
   EXPECT_EQ(app->m_recentFiles.Files().front(), m_text);
 }
+
+TEST_F(FrameTest, CaptionFollowsTheDocument) {
+  Open(m_text);
+  EXPECT_EQ(Frame()->windowTitle(), "Quorvin - notes.txt");
+  Frame()->ExecuteCommand(ID_FILE_NEW);
+  EXPECT_EQ(Frame()->windowTitle(), "Quorvin");
+}

@@ -46,14 +46,14 @@ TEST(ProgressBarTest, SitsAfterTheCaptionAndFollowsThePane) {
     EXPECT_LT(bar.width(), widthBefore);
 
     bar.SetPos(4);
-    EXPECT_EQ(bar.value(), 4);
+    EXPECT_EQ(bar.Pos(), 4);
     KeepScreenshot(f->MessageBar()->grab().toImage(), "progress");
     for (int i = 0; i < 6; ++i) bar.StepIt();
-    EXPECT_EQ(bar.value(), 10);
+    EXPECT_EQ(bar.Pos(), 10);
     bar.StepIt();  // past the end it starts over
-    EXPECT_EQ(bar.value(), 1);
+    EXPECT_EQ(bar.Pos(), 1);
     bar.SetPos(99);
-    EXPECT_EQ(bar.value(), 10);
+    EXPECT_EQ(bar.Pos(), 10);
   }
   // Pane 0 goes back to the idle blank, not to what it showed before.
   EXPECT_EQ(f->GetStatusText(0), " ");
