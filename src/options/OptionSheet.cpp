@@ -1,0 +1,44 @@
+#include "options/OptionSheet.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/QuorvinApp.h"
+#include "dialogs/ModalRun.h"
+#include "frame/BarImages.h"
+#include "options/PageFiletype.h"
+
+COptionSheet::COptionSheet(QuorvinSettings& settings, bool bJapanese, QWidget* parent)
+    : QDialog(parent),
+      m_pTabs(new QTabWidget(this)),
+      m_pPageFiletype(new CPageFiletype(settings)),
+      m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+  setObjectName("OptionSheet");
+  setWindowTitle("Option");
+  setWindowIcon(ApplicationIcon());
+  m_pTabs->addTab(m_pPageFiletype, m_pPageFiletype->Title());
+  // The sheet's own buttons follow the system's language; there is no Apply.
+  m_pButtons->button(QDialogButtonBox::Ok)->setText("OK");
+  m_pButtons->button(QDialogButtonBox::Cancel)->setText(bJapanese ? QString::fromUtf8("キャンセル") : QString("Cancel"));
+  connect(m_pButtons, &QDialogButtonBox::accepted, this, &COptionSheet::accept);
+  connect(m_pButtons, &QDialogButtonBox::rejected, this, &COptionSheet::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_pTabs);
+  layout->addWidget(m_pButtons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  m_pPageFiletype->OnInitDialog();
+}
+
+void COptionSheet::accept() {
+  if (!m_pPageFiletype->OnApply()) return;
+  QDialog::accept();
+}
+
+void ShowOptionsSheet(QWidget* parent) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  if (!app) return;
+  COptionSheet sheet(*app, app->m_bJapanese, parent);
+  ExecModal(sheet);
+}
