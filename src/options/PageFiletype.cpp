@@ -71,6 +71,11 @@ CPageFiletype::CPageFiletype(QuorvinSettings& settings, QWidget* parent)
     c.w->setGeometry(DialogUnitsToPixels(font(), c.x, c.y, c.cx, c.cy));
     if (c.id) c.w->setProperty("controlId", c.id);
   }
+  // Tab order as the controls stand on the page.
+  setTabOrder(m_editPath, m_btnChange);
+  setTabOrder(m_btnChange, m_list);
+  setTabOrder(m_list, m_btnSelectAll);
+  setTabOrder(m_btnSelectAll, m_btnClear);
   setMinimumSize(DialogUnitsToPixels(font(), 0, 0, 209, 169).size());
   connect(m_btnChange, &QPushButton::clicked, this, &CPageFiletype::OnChangePath);
   connect(m_btnSelectAll, &QPushButton::clicked, this, &CPageFiletype::OnSelectAll);
@@ -98,7 +103,7 @@ bool CPageFiletype::OnInitDialog() {
     m_images.push_back(SmallIconOnWhite(Shell::GetFileTypeIcon(std::string("a.") + row.szExt)));
     m_list->SetItemImage(item, QIcon(m_images.back()));
   }
-  m_list->setFocus();
+  m_editPath->setFocus();
   return true;
 }
 

@@ -167,6 +167,13 @@ TEST_F(OpenWithEntry, AddThenRemoveKeepsTheUsersOwnAssociations) {
   EXPECT_EQ(OpenWithCommand("image/png"), "\"" + m_program + "\" %f");
   EXPECT_TRUE(GioMime("image/png").contains("quorvin-open-image-png.desktop"));
 
+  // The same again (another extension of the type) leaves the files as they are.
+  struct stat entryBefore {}, entryAfter {};
+  ::stat(DesktopEntryPath("image/png").c_str(), &entryBefore);
+  EXPECT_EQ(AddOpenWith("image/png", m_program), ASSOC_OK);
+  ::stat(DesktopEntryPath("image/png").c_str(), &entryAfter);
+  EXPECT_EQ(entryBefore.st_ino, entryAfter.st_ino);
+
   // Again with another path: the one entry now starts the other program.
   const std::string other = m_home.Write("bin2/quorvin", "#!/bin/sh\n");
   ::chmod(other.c_str(), 0755);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,16 +30,24 @@ long FromErrno(int err) {
 }
 
 // An XDG base folder: the variable when it holds an absolute path, else the fallback
-// below the home folder.
+// below the home folder; empty when there is no home folder to put it in.
 std::string BaseFolder(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
   if (value && value[0] == '/') return value;
   const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + fallback;
+  if (!home || home[0] != '/') {
+    const passwd* pw = ::getpwuid(::getuid());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  if (!home || home[0] != '/') return {};
+  return std::string(home) + fallback;
 }
 
 std::string ConfigHome() { return BaseFolder("XDG_CONFIG_HOME", "/.config"); }
-std::string ApplicationsFolder() { return BaseFolder("XDG_DATA_HOME", "/.local/share") + "/applications"; }
+std::string ApplicationsFolder() {
+  const std::string data = BaseFolder("XDG_DATA_HOME", "/.local/share");
+  return data.empty() ? data : data + "/applications";
+}
 
 // Creates the folder and its missing parents (new ones private, as the base folders want).
 long MakeFolders(const std::string& folder) {
@@ -121,6 +130,8 @@ long SaveList(const CMimeAppsList& list) {
   return WriteAtomically(MimeAppsListPath(), list.Text());
 }
 
+bool HaveFolders() { return !ConfigHome().empty() && !ApplicationsFolder().empty(); }
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -154,12 +165,18 @@ std::string DesktopEntryId(const std::string& mimeType) {
   return id + ".desktop";
 }
 
-std::string DesktopEntryPath(const std::string& mimeType) { return ApplicationsFolder() + "/" + DesktopEntryId(mimeType); }
+std::string DesktopEntryPath(const std::string& mimeType) {
+  const std::string folder = ApplicationsFolder();
+  return folder.empty() ? folder : folder + "/" + DesktopEntryId(mimeType);
+}
 
-std::string MimeAppsListPath() { return ConfigHome() + "/mimeapps.list"; }
+std::string MimeAppsListPath() {
+  const std::string folder = ConfigHome();
+  return folder.empty() ? folder : folder + "/mimeapps.list";
+}
 
 long AddOpenWith(const std::string& mimeType, const std::string& programPath) {
-  if (mimeType.empty()) return ASSOC_NOT_FOUND;
+  if (mimeType.empty() || !HaveFolders()) return ASSOC_NOT_FOUND;
   const std::string entry = BuildDesktopEntry(mimeType, programPath);
   if (entry.empty()) return ASSOC_INVALID_DATA;
   CMimeAppsList list;
@@ -167,8 +184,12 @@ long AddOpenWith(const std::string& mimeType, const std::string& programPath) {
 
   const std::string path = DesktopEntryPath(mimeType);
   const bool existed = FileExists(path);
-  if (const long made = MakeFolders(ApplicationsFolder()); made != ASSOC_OK) return made;
-  if (const long written = WriteAtomically(path, entry); written != ASSOC_OK) return written;
+  std::string current;
+  // The same entry again (a second extension of the type) is left as it is.
+  if (!existed || ReadBytes(path, current) != ASSOC_OK || current != entry) {
+    if (const long made = MakeFolders(ApplicationsFolder()); made != ASSOC_OK) return made;
+    if (const long written = WriteAtomically(path, entry); written != ASSOC_OK) return written;
+  }
 
   const std::string id = DesktopEntryId(mimeType);
   bool changed = list.Add(ADDED_ASSOCIATIONS, mimeType, id);
@@ -181,7 +202,7 @@ long AddOpenWith(const std::string& mimeType, const std::string& programPath) {
 }
 
 long RemoveOpenWith(const std::string& mimeType) {
-  if (mimeType.empty()) return ASSOC_NOT_FOUND;
+  if (mimeType.empty() || !HaveFolders()) return ASSOC_NOT_FOUND;
   const std::string path = DesktopEntryPath(mimeType);
   CMimeAppsList list;
   const long loaded = LoadList(list);
@@ -198,7 +219,7 @@ long RemoveOpenWith(const std::string& mimeType) {
 
 bool HasOpenWith(const std::string& mimeType) {
   CMimeAppsList list;
-  return !mimeType.empty() && FileExists(DesktopEntryPath(mimeType)) && LoadList(list) == ASSOC_OK &&
+  return !mimeType.empty() && HaveFolders() && FileExists(DesktopEntryPath(mimeType)) && LoadList(list) == ASSOC_OK &&
          list.Contains(ADDED_ASSOCIATIONS, mimeType, DesktopEntryId(mimeType));
 }
 
