@@ -1,23 +1,276 @@
 #include "media/MediaView.h"
 
-#include "text/QuorvinDoc.h"
+#include <QApplication>
+#include <QCursor>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+#include <cstdlib>
 
-CMediaView::CMediaView(CQuorvinDoc* pDoc, QWidget* parent) : QWidget(parent), CQuorvinViewBase(pDoc) {
+#include "app/FileTypes.h"
+#include "app/MessageBox.h"
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "frame/QuorvinCombo.h"
+#include "image/ImageGeometry.h"
+#include "media/MediaBar.h"
+#include "platform/codepage/CodePage.h"
+#include "resources/CommandIds.h"
+#include "text/QuorvinDoc.h"
+#include "tree/LeftView.h"
+
+namespace {
+
+// Positions in the main menu.
+constexpr int MENU_FILE = 0;
+constexpr int MENU_EDIT = 1;
+constexpr int MENU_VIEW = 2;
+constexpr int VIEW_SUB_FILE = 4;
+constexpr int VIEW_SUB_IMAGE = 5;
+
+void CopyEntries(QMenu& to, QMenu* from, std::initializer_list<int> positions) {
+  if (!from) return;
+  const QList<QAction*> actions = from->actions();
+  for (int pos : positions) {
+    if (pos < 0) {
+      to.addSeparator();
+    } else if (pos < actions.size() && !actions[pos]->isSeparator() && !actions[pos]->menu()) {
+      to.addAction(actions[pos]);
+    }
+  }
+}
+
+QMenu* SubMenuAt(QMenu* menu, int position) {
+  if (!menu || position >= menu->actions().size()) return nullptr;
+  return menu->actions()[position]->menu();
+}
+
+QJsonArray Pair(int a, int b) { return QJsonArray{a, b}; }
+
+}  // namespace
+
+QRect ComputeVideoLayout(const std::string& zoomText, int W, int H, bool bFullScreen, QSize natural) {
+  const int B = bFullScreen ? H : H - MEDIA_BAR_CY;
+  const int w0 = natural.width(), h0 = natural.height();
+  int width = W, height = B;
+  if (w0 > 0 && h0 > 0) {
+    if (zoomText == "X%") {
+      const float a = static_cast<float>(w0) / static_cast<float>(h0);
+      if (B > 0 && static_cast<float>(W) / static_cast<float>(B) >= a) {
+        width = static_cast<int>(static_cast<float>(B) * a);
+      } else {
+        height = static_cast<int>(static_cast<long long>(W) * h0 / w0);
+      }
+    } else {
+      const float scale = static_cast<float>(std::atoi(zoomText.c_str())) * 0.01f;
+      width = static_cast<int>(static_cast<float>(w0) * scale);
+      height = static_cast<int>(static_cast<float>(h0) * scale);
+    }
+  }
+  // A video without a size of its own fills the space above the bar.
+  const int left = (W - width) / 2, top = (B - height) / 2;
+  return QRect(left, top, width, height);
+}
+
+CMediaView::CMediaView(CQuorvinDoc* pDoc, QWidget* parent, MciBackend backend)
+    : QWidget(parent), CQuorvinViewBase(pDoc), m_player(std::move(backend)) {
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::black);
   setPalette(pal);
+  setFocusPolicy(Qt::StrongFocus);
+  m_bar = new CMediaBar(this);
 }
-CMediaView::~CMediaView() = default;
+
+CMediaView::~CMediaView() {
+  m_player.Close();
+  delete m_bar;
+}
 
 void CMediaView::OnInitialUpdate() {}
 
-void CMediaView::ContributeState(QJsonObject& state) const {
-  QJsonObject media;
-  media["path"] = QString::fromStdString(m_strPath);
-  state["media"] = media;
+void CMediaView::OpenMedia() {
+  if (!m_pDocument) return;
+  const std::string path = m_pDocument->m_strMediaPath;
+  const bool wasOpen = !m_strPath.empty();
+  if (path == m_strPath) return;
+  m_strPath = path;
+  m_nKind = GetFileKind(path);
+  if (wasOpen) m_player.Close();
+  std::string result;
+  m_player.Open(this, path, result);
+  if (result != "OK") {
+    AfxMessageBox(CodePage::ToQString(result + "\n    " + path), QMessageBox::Warning);
+    return;
+  }
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  m_player.SetAudio(app ? app->m_nMediaVolume > 0 : true);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_player.PlayFromStart();
+  m_bHasVideo = m_player.m_bVideo;
+  if (m_bHasVideo) {
+    if (QWidget* display = m_player.GetWindowHandle()) m_rcNatural = display->geometry();
+  }
+  m_bar->MediaOpened();
+  QApplication::restoreOverrideCursor();
+  LayoutVideo();
+  PlaceVideo();
+  m_bar->PlaceBar(true);
 }
 
-void CMediaView::OpenMedia() {
-  if (m_pDocument) m_strPath = m_pDocument->m_strMediaPath;
+void CMediaView::LayoutVideo() {
+  if (m_nKind != FT_MOVIE) return;
+  CMainFrame* frame = AfxGetMainFrame();
+  m_bFullScreenLayout = frame && frame->IsFullScreen();
+  m_rcVideo = ComputeVideoLayout(frame ? frame->GetZoomText() : "X%", width(), height(), m_bFullScreenLayout,
+                                 m_rcNatural.size());
+}
+
+void CMediaView::PlaceVideo() {
+  if (m_nKind != FT_MOVIE) return;
+  m_player.PutWindow(m_rcVideo.left(), m_rcVideo.top(), m_rcVideo.width(), m_rcVideo.height());
+  if (QWidget* display = m_player.GetWindowHandle()) display->update();
+}
+
+void CMediaView::RelayoutVideo() {
+  LayoutVideo();
+  PlaceVideo();
+}
+
+void CMediaView::SelectZoom(int nID) {
+  CMainFrame* frame = AfxGetMainFrame();
+  CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr;
+  if (!combo) return;
+  const int current = combo->currentIndex();
+  const bool typed = current < 0 || combo->currentText() != combo->itemText(current);
+  const ZoomStep step =
+      DecideZoomStep(nID, typed ? -1 : current, combo->count(), typed, combo->currentText().toStdString());
+  if (step.kind == ZoomStep::Nothing) return;
+  int index = step.index;
+  if (step.kind == ZoomStep::SelectText) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < combo->count(); ++i) entries.push_back(combo->itemText(i).toStdString());
+    index = FindZoomEntry(entries, step.text);
+  }
+  if (index < 0 || index >= combo->count()) return;
+  combo->setCurrentIndex(index);
+  combo->setEditText(combo->itemText(index));
+  RelayoutVideo();
+}
+
+void CMediaView::OnZoomFit() { SelectZoom(ID_ZOOM_FIT); }
+void CMediaView::OnZoomFullSize() { SelectZoom(ID_ZOOM_FULL); }
+void CMediaView::OnZoomIn() { SelectZoom(ID_ZOOM_IN); }
+void CMediaView::OnZoomOut() { SelectZoom(ID_ZOOM_OUT); }
+
+bool CMediaView::HandlesCommand(int nID) const { return nID == ID_EDIT_COPY; }
+
+bool CMediaView::OnUpdateCommand(CCmdUI& ui) {
+  if (ui.nID != ID_EDIT_COPY) return false;
+  ui.Enable(m_bHasVideo);
+  return true;
+}
+
+void CMediaView::OnCommand(int nID) {
+  switch (nID) {
+    case ID_ZOOM_FIT: OnZoomFit(); break;
+    case ID_ZOOM_FULL: OnZoomFullSize(); break;
+    case ID_ZOOM_IN: OnZoomIn(); break;
+    case ID_ZOOM_OUT: OnZoomOut(); break;
+    case ID_EDIT_COPY: m_player.CopyFrame(); break;
+    default: break;
+  }
+}
+
+std::unique_ptr<QMenu> CMediaView::BuildContextMenu() {
+  CMainFrame* frame = AfxGetMainFrame();
+  if (!frame) return nullptr;
+  std::unique_ptr<QMenu> viewMenu = frame->CreatePopupFromMainMenu(MENU_VIEW, this);
+  std::unique_ptr<QMenu> editMenu = frame->CreatePopupFromMainMenu(MENU_EDIT, this);
+  std::unique_ptr<QMenu> fileMenu = frame->CreatePopupFromMainMenu(MENU_FILE, this);
+  auto menu = std::make_unique<QMenu>(this);
+  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_IMAGE), {0, 1, 2, 3, -1, 10, -1});
+  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_FILE), {0, 1, 2, 3, -1});
+  CopyEntries(*menu, editMenu.get(), {3, -1});
+  CopyEntries(*menu, fileMenu.get(), {1});
+  if (!frame->IsFullScreen()) CopyEntries(*menu, fileMenu.get(), {-1, 3, 4});
+  // The copies' owners go with this function; the actions themselves are the frame's.
+  return menu;
+}
+
+void CMediaView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  m_bar->PlaceBar(true);
+  RelayoutVideo();
+}
+
+void CMediaView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+  if (m_nKind == FT_MOVIE) {
+    if (QWidget* display = m_player.GetWindowHandle()) {
+      if (display->geometry() != m_rcVideo) PlaceVideo();
+    }
+  }
+}
+
+void CMediaView::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::RightButton) return QWidget::mousePressEvent(e);
+  if (std::unique_ptr<QMenu> menu = BuildContextMenu()) {
+    if (g_bUnattended) {
+      menu->popup(QCursor::pos());
+      menu->close();
+    } else {
+      menu->exec(QCursor::pos());
+    }
+  }
+  e->accept();
+}
+
+void CMediaView::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
+}
+
+void CMediaView::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    if (CMainFrame* frame = AfxGetMainFrame()) frame->LeaveFullScreen();
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void CMediaView::wheelEvent(QWheelEvent* e) {
+  CMainFrame* frame = AfxGetMainFrame();
+  CLeftView* tree = frame ? frame->GetLeftView() : nullptr;
+  if (tree) {
+    if (e->angleDelta().y() > 0) {
+      tree->SelectPrevFile();
+    } else {
+      tree->SelectNextFile();
+    }
+  }
+  e->accept();
+}
+
+void CMediaView::ContributeState(QJsonObject& state) const {
+  QJsonObject media;
+  media["path"] = CodePage::PathToQString(m_strPath);
+  media["deviceType"] = QString::fromStdString(m_player.m_strDeviceType);
+  media["openType"] = QString::fromStdString(m_player.m_strType);
+  media["timeFormat"] = QString::fromStdString(m_player.m_strTimeFormat);
+  media["length"] = m_player.m_nLength;
+  media["lengthSeconds"] = m_player.m_strPath.empty() ? 0 : m_player.GetLengthSeconds();
+  media["position"] = m_bar->m_nLastPos;
+  media["state"] = m_bar->m_nState == CMediaBar::PLAYING  ? "playing"
+                   : m_bar->m_nState == CMediaBar::PAUSED ? "paused"
+                                                          : "stopped";
+  media["hasVideo"] = m_bHasVideo;
+  media["videoSize"] = Pair(m_rcNatural.width(), m_rcNatural.height());
+  media["videoRect"] = QJsonArray{m_rcVideo.left(), m_rcVideo.top(), m_rcVideo.width(), m_rcVideo.height()};
+  media["volume"] = AfxGetQuorvinApp() ? AfxGetQuorvinApp()->m_nMediaVolume : 0;
+  state["media"] = media;
 }

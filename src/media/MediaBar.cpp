@@ -1,0 +1,282 @@
+#include "media/MediaBar.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPaintEvent>
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "media/MediaImages.h"
+#include "media/MediaView.h"
+
+namespace {
+
+constexpr int BUTTON_IMAGE_W = 26;
+constexpr int STEP_IMAGE_W = 22;
+enum { IMG_PLAY = 0, IMG_STOP = 1, IMG_REVERSE = 2, IMG_FORWARD = 3, IMG_PAUSE = 4, IMG_SOUND_ON = 7, IMG_SOUND_OFF = 8 };
+
+int& MediaVolume() {
+  static int fallback = 50;
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  return app ? app->m_nMediaVolume : fallback;
+}
+
+int Sign(int v) { return v >= 0 ? 1 : -1; }
+
+}  // namespace
+
+MediaBarPlacement PlaceMediaBar(int W, int H, bool bShown, const QRect& position, const QRect& mute,
+                                const QRect& volume) {
+  MediaBarPlacement m;
+  const int top = bShown ? H - MEDIA_BAR_CY : H;
+  m.bar = QRect(QPoint(0, top), QPoint(W - 1, H + 10 - 1));
+  const int right = std::max(W - volume.width() - mute.width() - 26, position.left() + 100);
+  m.position = QRect(position.left(), position.top(), right - position.left(), 20);
+  m.mute = QRect(right + 20, mute.top(), mute.width(), mute.height());
+  m.volume = QRect(m.mute.left() + m.mute.width() + 1, volume.top(), volume.width(), 20);
+  return m;
+}
+
+CMediaBar::CMediaBar(CMediaView* view)
+    : QWidget(view),
+      m_sliderPos(IDC_MEDIA_POSITION, this),
+      m_btnPlay(this),
+      m_btnStop(this),
+      m_btnForward(this),
+      m_btnReverse(this),
+      m_spinStep(this),
+      m_btnMute(this),
+      m_sliderVolume(IDC_MEDIA_VOLUME, this),
+      m_pView(view) {
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+  setPalette(pal);
+  // The strip's layout in dialog units, converted by the font's average character size.
+  const QFontMetrics fm(font());
+  const int cx = std::max(1, fm.averageCharWidth()), cy = std::max(1, fm.height());
+  auto du = [&](int x, int y, int w, int h) { return QRect(x * cx / 4, y * cy / 8, w * cx / 4, h * cy / 8); };
+  resize(du(0, 0, 339, 34).size());
+  m_btnPlay.setGeometry(du(5, 1, 19, 16));
+  m_btnStop.setGeometry(du(24, 1, 19, 16));
+  m_btnReverse.setGeometry(du(43, 1, 19, 16));
+  m_btnForward.setGeometry(du(62, 1, 19, 16));
+  m_spinStep.setGeometry(du(87, 3, 25, 12));
+  m_sliderPos.setGeometry(du(114, 4, 146, 9));
+  m_btnMute.setGeometry(du(269, 1, 19, 16));
+  m_sliderVolume.setGeometry(du(289, 4, 46, 9));
+
+  connect(&m_btnPlay, &QAbstractButton::clicked, this, &CMediaBar::OnPlayClicked);
+  connect(&m_btnStop, &QAbstractButton::clicked, this, &CMediaBar::StopPlayback);
+  connect(&m_btnForward, &QAbstractButton::clicked, this, &CMediaBar::FastForward);
+  connect(&m_btnReverse, &QAbstractButton::clicked, this, &CMediaBar::ReversePlay);
+  connect(&m_btnMute, &QAbstractButton::clicked, this, &CMediaBar::OnSoundToggle);
+  connect(&m_spinStep, &CBitmapSpin::ChangeProposed, this, &CMediaBar::Step);
+  // The sliders' notices arrive after their own handling is done, as posted messages do.
+  connect(&m_sliderPos, &CBitmapSlider::Moving, this, &CMediaBar::OnPositionMoving, Qt::QueuedConnection);
+  connect(&m_sliderPos, &CBitmapSlider::Released, this, &CMediaBar::OnPositionReleased, Qt::QueuedConnection);
+  connect(&m_sliderVolume, &CBitmapSlider::Released, this, &CMediaBar::OnVolumeChange, Qt::QueuedConnection);
+  connect(&m_timer, &QTimer::timeout, this, &CMediaBar::OnTimer);
+  OnInitDialog();
+}
+
+CMediaBar::~CMediaBar() { m_timer.stop(); }
+
+void CMediaBar::SetButtonImage(CFlatButton& button, int index) {
+  button.SetBitmaps(LoadStripImage(IDB_BUTTONS_IN, BUTTON_IMAGE_W, index), MEDIA_TRANSPARENT,
+                    LoadStripImage(IDB_BUTTONS_OUT, BUTTON_IMAGE_W, index), MEDIA_TRANSPARENT);
+}
+
+void CMediaBar::OnInitDialog() {
+  SetButtonImage(m_btnPlay, IMG_PLAY);
+  SetButtonImage(m_btnStop, IMG_STOP);
+  SetButtonImage(m_btnReverse, IMG_REVERSE);
+  SetButtonImage(m_btnForward, IMG_FORWARD);
+  for (int half = 0; half < 2; ++half)
+    m_spinStep.SetImages(half, LoadStripImage(IDB_STEP_PRESSED, STEP_IMAGE_W, 2 + half), MEDIA_TRANSPARENT,
+                         LoadStripImage(IDB_STEP_NORMAL, STEP_IMAGE_W, 2 + half), MEDIA_TRANSPARENT);
+  const QPoint at = m_sliderPos.pos();
+  m_sliderPos.SetBitmapChannel(LoadMediaBitmap(IDB_POS_CHANNEL), LoadMediaBitmap(IDB_POS_CHANNEL_ACTIVE), false, 0);
+  m_sliderPos.move(at);
+  m_sliderPos.SetBitmapThumb(LoadMediaBitmap(IDB_POS_THUMB), LoadMediaBitmap(IDB_POS_THUMB_ACTIVE), true,
+                             TRANSPARENT_FROM_PIXEL, 0, 0);
+  m_sliderPos.SetSliderCursor(Qt::PointingHandCursor);
+  m_sliderPos.DrawFocusRect(false);
+  m_sliderPos.SetRange(0, 100);
+  m_sliderPos.SetPos(0);
+  m_sliderPos.SetMargin(2, 3, 2, 0);
+  m_sliderPos.SetChannelStretch(true);
+
+  m_timer.start(500);
+
+  SetButtonImage(m_btnMute, MediaVolume() < 0 ? IMG_SOUND_OFF : IMG_SOUND_ON);
+  const QPoint vat = m_sliderVolume.pos();
+  m_sliderVolume.SetBitmapChannel(LoadMediaBitmap(IDB_VOL_CHANNEL), LoadMediaBitmap(IDB_VOL_CHANNEL_ACTIVE), false,
+                                  0);
+  m_sliderVolume.move(vat);
+  m_sliderVolume.SetBitmapThumb(LoadMediaBitmap(IDB_VOL_THUMB), LoadMediaBitmap(IDB_VOL_THUMB_ACTIVE), true,
+                                TRANSPARENT_FROM_PIXEL, 0, 0);
+  m_sliderVolume.DrawFocusRect(false);
+  m_sliderVolume.SetChannelStretch(false);
+  m_sliderVolume.SetRange(1, 100);
+  m_sliderVolume.SetPos(std::clamp(std::abs(MediaVolume()), 1, 100));
+  m_sliderVolume.SetMargin(0, 0, 0, 0);
+}
+
+void CMediaBar::MediaOpened() {
+  m_nLastPos = 0;
+  m_nHideCountdown = 4;
+  m_sliderPos.SetRange(1, m_pView->m_player.GetLength());
+  m_sliderPos.SetPos(0);
+  m_sliderPos.SetPageSize(10);
+  m_nState = PLAYING;
+  SetButtonImage(m_btnPlay, IMG_PAUSE);
+  m_sliderVolume.SetPos(std::clamp(m_pView->m_player.GetVolume(), 1, 100));
+  MediaVolume() = Sign(MediaVolume()) * m_sliderVolume.GetPos();
+}
+
+void CMediaBar::Play() {
+  CMciPlayer& player = m_pView->m_player;
+  SetButtonImage(m_btnPlay, IMG_PAUSE);
+  player.SetSpeed(player.m_nSpeed);
+  if (m_nState == PAUSED) {
+    player.PlayOn();
+  } else {
+    player.PlayFromStart();
+  }
+  m_nState = PLAYING;
+}
+
+void CMediaBar::Pause() {
+  m_pView->m_player.TogglePause();
+  SetButtonImage(m_btnPlay, IMG_PLAY);
+  m_nState = PAUSED;
+}
+
+void CMediaBar::OnPlayClicked() {
+  if (m_nState == PLAYING) {
+    Pause();
+  } else {
+    Play();
+  }
+}
+
+void CMediaBar::StopPlayback() {
+  m_pView->m_player.Stop();
+  m_nLastPos = 0;
+  m_sliderPos.SetPos(0);
+  m_nState = STOPPED;
+  SetButtonImage(m_btnPlay, IMG_PLAY);
+}
+
+void CMediaBar::FastForward() {
+  CMciPlayer& player = m_pView->m_player;
+  SetButtonImage(m_btnPlay, IMG_PAUSE);
+  player.SetSpeed(player.m_nSpeed * 4);
+  player.PlayOn();
+  m_nState = PLAYING;
+}
+
+void CMediaBar::ReversePlay() {
+  CMciPlayer& player = m_pView->m_player;
+  SetButtonImage(m_btnPlay, IMG_PAUSE);
+  player.SetSpeed(player.m_nSpeed);
+  player.PlayReverse();
+  m_nState = PLAYING;
+}
+
+void CMediaBar::SeekToSlider() {
+  const int pos = m_sliderPos.GetPos();
+  if (pos == m_nLastPos) return;
+  m_nLastPos = pos;
+  m_pView->m_player.Seek(pos);
+}
+
+void CMediaBar::Step(int delta) {
+  m_sliderPos.SetPos(m_sliderPos.GetPos() - delta);
+  SeekToSlider();
+  if (m_nState == PLAYING) m_pView->m_player.PlayOn();
+  m_bDragging = false;
+}
+
+void CMediaBar::OnPositionMoving() {
+  m_bDragging = true;
+  SeekToSlider();
+}
+
+void CMediaBar::OnPositionReleased() {
+  m_bDragging = false;
+  if (m_nState == PLAYING) m_pView->m_player.PlayOn();
+}
+
+void CMediaBar::OnVolumeChange() {
+  MediaVolume() = Sign(MediaVolume()) * m_sliderVolume.GetPos();
+  m_pView->m_player.SetVolume(MediaVolume());
+}
+
+void CMediaBar::OnSoundToggle() {
+  MediaVolume() = -MediaVolume();
+  SetButtonImage(m_btnMute, MediaVolume() < 0 ? IMG_SOUND_OFF : IMG_SOUND_ON);
+  m_pView->m_player.SetAudio(MediaVolume() > 0);
+}
+
+bool CMediaBar::IsPointerNearBar() {
+  static QPoint remembered(0, 0);
+  if (!m_pView->m_bFullScreenLayout) return true;
+  const QPoint pt = QCursor::pos();
+  const QRect window(m_pView->mapToGlobal(QPoint(0, 0)), m_pView->size());
+  if (!window.contains(pt)) {
+    remembered = pt;
+    return false;
+  }
+  if (pt != remembered) {
+    remembered = pt;
+    return true;
+  }
+  return pt.y() >= window.top() + window.height() - MEDIA_BAR_CY;
+}
+
+void CMediaBar::OnTimer() {
+  if (IsPointerNearBar()) {
+    if (!m_bShown) {
+      m_bShown = true;
+      PlaceBar(true);
+    }
+    m_nHideCountdown = 4;
+  } else if (--m_nHideCountdown < 0) {
+    m_nHideCountdown = 4;
+    if (m_bShown) {
+      m_bShown = false;
+      PlaceBar(false);
+    }
+  }
+  if (m_bDragging || m_nState != PLAYING) return;
+  CMciPlayer& player = m_pView->m_player;
+  m_nLastPos = player.GetPosition();
+  m_sliderPos.SetPos(m_nLastPos);
+  m_sliderPos.repaint();
+  if (m_nLastPos == 0 || m_nLastPos >= m_sliderPos.GetRangeMax()) StopPlayback();
+  const std::string time = FormatPlayTime(player.GetPositionSeconds()) + "/" + FormatPlayTime(player.GetLengthSeconds());
+  if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes(player.m_strDeviceType, time);
+}
+
+void CMediaBar::PlaceBar(bool bShown) {
+  const MediaBarPlacement m = PlaceMediaBar(m_pView->width(), m_pView->height(), bShown, m_sliderPos.geometry(),
+                                            m_btnMute.geometry(), m_sliderVolume.geometry());
+  setGeometry(m.bar);
+  m_sliderPos.setGeometry(m.position);
+  m_btnMute.setGeometry(m.mute);
+  m_sliderVolume.setGeometry(m.volume);
+  show();
+}
+
+void CMediaBar::paintEvent(QPaintEvent* e) {
+  QPainter p(this);
+  const QRect r = e->rect();
+  p.fillRect(r, palette().color(QPalette::Button));
+  if (r.top() <= 0) p.fillRect(QRect(r.left(), 0, r.width(), 1), palette().color(QPalette::Button));
+  if (r.top() <= 1) p.fillRect(QRect(r.left(), 1, r.width(), 1), palette().color(QPalette::Light));
+}

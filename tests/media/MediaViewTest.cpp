@@ -1,0 +1,304 @@
+// The media view and its bar in a real main frame, offscreen: opening at once, layout by
+// the zoom box, copy, the bar's play states and volume, and a failed open.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QJsonArray>
+#include <QMenu>
+#include <QTest>
+#include <deque>
+#include <map>
+
+#include "MediaSamples.h"
+#include "TestSupport.h"
+#include "app/FileTypes.h"
+#include "app/MessageBox.h"
+#include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
+#include "frame/QuorvinCombo.h"
+#include "media/MediaBar.h"
+#include "media/MediaView.h"
+#include "platform/mci/Mci.h"
+#include "resources/CommandIds.h"
+#include "text/QuorvinDoc.h"
+
+namespace {
+
+TEST(MediaLayout, ZoomTextPlacesTheVideo) {
+  struct Case {
+    const char* zoom;
+    int W, H;
+    bool full;
+    QSize natural;
+    QRect expected;
+  } cases[] = {
+      {"200%", 500, 440, false, {320, 240}, {-70, -40, 640, 480}},
+      {"X%", 500, 440, false, {320, 240}, {0, 12, 500, 375}},
+      {"X%", 800, 440, false, {320, 240}, {133, 0, 533, 400}},
+      {"X%", 500, 440, true, {320, 240}, {0, 32, 500, 375}},
+      {"100%", 500, 440, false, {320, 240}, {90, 80, 320, 240}},
+      {"10%", 500, 440, false, {320, 240}, {234, 188, 31, 23}},  // 0.1 as a float is a little less
+      {"X%", 500, 440, false, {0, 0}, {0, 0, 500, 400}},
+      {"150%", 500, 440, false, {0, 240}, {0, 0, 500, 400}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ComputeVideoLayout(c.zoom, c.W, c.H, c.full, c.natural), c.expected) << c.zoom << " " << c.W;
+}
+
+TEST(MediaLayout, BarPlacement) {
+  const QRect pos(200, 7, 240, 17), mute(470, 2, 33, 32), volume(506, 7, 70, 17);
+  MediaBarPlacement m = PlaceMediaBar(800, 600, true, pos, mute, volume);
+  EXPECT_EQ(m.bar, QRect(0, 560, 800, 50));
+  EXPECT_EQ(m.position, QRect(200, 7, 800 - 70 - 33 - 26 - 200, 20));
+  EXPECT_EQ(m.mute.left(), m.position.left() + m.position.width() + 20);
+  EXPECT_EQ(m.volume, QRect(m.mute.left() + 33 + 1, 7, 70, 20));
+  EXPECT_EQ(PlaceMediaBar(800, 600, false, pos, mute, volume).bar.top(), 600);
+  // Too narrow: the slider keeps a width of 100.
+  EXPECT_EQ(PlaceMediaBar(250, 600, true, pos, mute, volume).position.width(), 100);
+}
+
+// Records the player's commands and answers queries from a table.
+struct Recorder {
+  std::vector<std::string> sent;
+  std::map<std::string, std::pair<uint32_t, std::string>> answers;
+  MciBackend Backend() {
+    MciBackend b = MciBackend::System();
+    b.send = [this](const std::string& c, char* reply, unsigned length) -> uint32_t {
+      sent.push_back(c);
+      auto it = answers.find(c.rfind("open ", 0) == 0 ? "open" : c);
+      if (it == answers.end()) return 0;
+      if (reply && length) std::snprintf(reply, length, "%s", it->second.second.c_str());
+      return it->second.first;
+    };
+    b.getMasterPercent = [] { return -1; };
+    b.setMasterPercent = [](int) {};
+    b.setMasterSound = [](bool) {};
+    return b;
+  }
+  size_t Count(const std::string& prefix) const {
+    size_t n = 0;
+    for (const auto& c : sent) n += c.rfind(prefix, 0) == 0;
+    return n;
+  }
+};
+
+class MediaViewTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { MciSetAudioOutput("null"); }
+  void SetUp() override {
+    m_nVolume = AfxGetQuorvinApp()->m_nMediaVolume;
+    m_fx.Frame()->resize(1000, 700);
+    test::ProcessEvents(10);
+  }
+  void TearDown() override { AfxGetQuorvinApp()->m_nMediaVolume = m_nVolume; }
+  // A view on a recording backend, in the frame's right-hand place.
+  CMediaView* FakeView(Recorder& r) {
+    auto* view = new CMediaView(m_fx.Doc(), nullptr, r.Backend());
+    m_views.emplace_back(view);
+    view->resize(500, 440);
+    view->show();
+    return view;
+  }
+  void Open(CMediaView* view, const std::string& path) {
+    m_fx.Doc()->m_strMediaPath = path;
+    view->OpenMedia();
+  }
+  CMediaView* OpenInFrame(const std::string& path) {
+    EXPECT_TRUE(m_fx.Doc()->OnOpenDocument(path));
+    test::ProcessEvents(20);
+    auto* view = dynamic_cast<CMediaView*>(m_fx.Frame()->GetRightView());
+    EXPECT_NE(view, nullptr);
+    return view;
+  }
+  void Zoom(const char* text) {
+    CQuorvinCombo* combo = m_fx.Frame()->ZoomCombo();
+    combo->setCurrentIndex(combo->findText(text));
+    combo->setEditText(text);
+  }
+
+  // Each view's recorder outlives it: the view sends "close" as it goes.
+  Recorder& NewRecorder() { return m_recorders.emplace_back(); }
+
+  int m_nVolume = 0;
+  test::TempDir m_dir;
+  test::FrameFixture m_fx;
+  std::deque<Recorder> m_recorders;
+  std::vector<std::unique_ptr<CMediaView>> m_views;
+};
+
+TEST_F(MediaViewTest, OpensAudioOnceWithTheStoredSoundState) {
+  Recorder& r = NewRecorder();
+  r.answers["status QuorvinMedia length"] = {0, "1500"};
+  r.answers["status QuorvinMedia volume"] = {0, "300"};
+  AfxGetQuorvinApp()->m_nMediaVolume = -30;
+  CMediaView* view = FakeView(r);
+  EXPECT_EQ(view->Bar()->m_sliderVolume.GetPos(), 30);
+  Open(view, "/m/song.wav");
+  EXPECT_EQ(r.sent[6], "set QuorvinMedia audio all off");
+  EXPECT_EQ(r.sent[7], "play QuorvinMedia from 0");
+  EXPECT_EQ(r.Count("put "), 0u) << "audio is never placed";
+  CCmdUI ui{ID_EDIT_COPY};
+  ASSERT_TRUE(view->OnUpdateCommand(ui));
+  EXPECT_FALSE(ui.bEnabled);
+  EXPECT_TRUE(view->HandlesCommand(ID_EDIT_COPY));
+  EXPECT_FALSE(view->HandlesCommand(ID_ZOOM_IN)) << "the frame owns the zoom rule";
+  // The bar follows the device's volume and keeps the sound off.
+  EXPECT_EQ(view->Bar()->m_nState, CMediaBar::PLAYING);
+  EXPECT_EQ(view->Bar()->m_sliderPos.GetRangeMax(), 1500);
+  EXPECT_EQ(AfxGetQuorvinApp()->m_nMediaVolume, -30);
+  view->Bar()->m_btnMute.click();
+  EXPECT_EQ(AfxGetQuorvinApp()->m_nMediaVolume, 30);
+  EXPECT_EQ(r.sent.back(), "set QuorvinMedia audio all on");
+
+  const size_t before = r.sent.size();
+  Open(view, "/m/song.wav");
+  EXPECT_EQ(r.sent.size(), before) << "the same path again sends nothing";
+  Open(view, "/m/next.wav");
+  EXPECT_EQ(r.sent[before], "close QuorvinMedia ");
+}
+
+TEST_F(MediaViewTest, BarPlayStates) {
+  Recorder& r = NewRecorder();
+  r.answers["status QuorvinMedia length"] = {0, "1500"};
+  r.answers["status QuorvinMedia speed"] = {0, "1000"};
+  r.answers["status QuorvinMedia position"] = {0, "700"};
+  CMediaView* view = FakeView(r);
+  CMediaBar* bar = view->Bar();
+  Open(view, "/m/song.wav");
+  r.sent.clear();
+  bar->m_btnPlay.click();  // playing: pause
+  EXPECT_EQ(bar->m_nState, CMediaBar::PAUSED);
+  bar->Step(-1);  // paused: seeks without playing
+  EXPECT_EQ(bar->m_sliderPos.GetPos(), 2);
+  bar->m_btnPlay.click();  // paused: play on
+  EXPECT_EQ(bar->m_nState, CMediaBar::PLAYING);
+  bar->Step(-1);  // playing: seeks and plays on
+  bar->m_btnForward.click();
+  bar->m_btnReverse.click();
+  bar->m_btnStop.click();
+  EXPECT_EQ(bar->m_nState, CMediaBar::STOPPED);
+  bar->m_sliderPos.SetPos(900);
+  bar->m_btnPlay.click();  // stopped: from the start, wherever the slider stands
+  EXPECT_EQ(r.sent, (std::vector<std::string>{
+                        "pause QuorvinMedia ", "seek QuorvinMedia to 2", "set QuorvinMedia speed 1000",
+                        "play QuorvinMedia ", "seek QuorvinMedia to 3", "play QuorvinMedia ",
+                        "set QuorvinMedia speed 4000", "play QuorvinMedia ", "set QuorvinMedia speed 1000",
+                        "play QuorvinMedia reverse", "stop QuorvinMedia ", "seek QuorvinMedia to start",
+                        "set QuorvinMedia speed 1000", "play QuorvinMedia from 0"}));
+  // A tick takes the device's position and shows the play time.
+  bar->OnTimer();
+  EXPECT_EQ(bar->m_sliderPos.GetPos(), 700);
+  EXPECT_EQ(m_fx.Frame()->GetStatusText(2), "0:0/0:1");
+  // At the end, or at a position of 0, the tick stops.
+  r.answers["status QuorvinMedia position"] = {0, "1500"};
+  bar->OnTimer();
+  EXPECT_EQ(bar->m_nState, CMediaBar::STOPPED);
+  bar->Play();
+  r.answers["status QuorvinMedia position"] = {MCIERR_INVALID_DEVICE_NAME, ""};
+  bar->OnTimer();
+  EXPECT_EQ(bar->m_nState, CMediaBar::STOPPED);
+  // The volume is applied when the slider is released, keeping the sound state's sign.
+  AfxGetQuorvinApp()->m_nMediaVolume = -50;
+  bar->m_sliderVolume.SetPos(64);
+  bar->OnVolumeChange();
+  EXPECT_EQ(AfxGetQuorvinApp()->m_nMediaVolume, -64);
+  EXPECT_EQ(r.sent.back(), "setaudio QuorvinMedia volume to 640");
+}
+
+TEST_F(MediaViewTest, FailedOpenShowsTheErrorAndKeepsTheBar) {
+  Recorder& r = NewRecorder();
+  r.answers["open"] = {MCIERR_FILE_NOT_FOUND, ""};
+  CMediaView* view = FakeView(r);
+  const size_t shown = UnattendedMessages().size();
+  Open(view, "/m/gone file.wav");
+  ASSERT_EQ(UnattendedMessages().size(), shown + 1);
+  EXPECT_EQ(UnattendedMessages().back(),
+            "The file was not found.\nopen \"/m/gone file.wav\" type waveaudio alias QuorvinMedia\n    /m/gone file.wav");
+  EXPECT_EQ(view->Bar()->m_nState, CMediaBar::STOPPED);
+  EXPECT_EQ(view->Bar()->m_sliderPos.GetRangeMax(), 100);
+  EXPECT_EQ(r.sent.size(), 1u);
+  Open(view, "/m/gone file.wav");
+  EXPECT_EQ(r.sent.size(), 1u) << "also a failed path is not tried again";
+}
+
+TEST_F(MediaViewTest, PlaysVideoLaidOutByTheZoomBox) {
+  const std::string clip = test::MakeClip(m_dir.File("my clip.avi"));
+  ASSERT_FALSE(clip.empty());
+  Zoom("X%");
+  CMediaView* view = OpenInFrame(clip);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->m_bHasVideo);
+  EXPECT_EQ(view->m_rcNatural.size(), QSize(320, 240));
+  EXPECT_EQ(view->m_player.m_nFrameRate, 25);
+  EXPECT_EQ(view->m_player.m_nLength, 50);
+  EXPECT_EQ(view->Bar()->m_nState, CMediaBar::PLAYING);
+  view->setFixedSize(500, 440);
+  test::ProcessEvents(20);
+  QWidget* display = view->m_player.GetWindowHandle();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->geometry(), QRect(0, 12, 500, 375));
+  EXPECT_EQ(view->Bar()->geometry(), QRect(0, 400, 500, 50));
+
+  Zoom("200%");
+  m_fx.Frame()->RedrawRightView(VIEW_MEDIA);
+  EXPECT_EQ(display->geometry(), QRect(-70, -40, 640, 480));
+  m_fx.Frame()->ExecuteCommand(ID_ZOOM_FULL);
+  EXPECT_EQ(m_fx.Frame()->GetZoomText(), "100%");
+  EXPECT_EQ(display->geometry(), QRect(90, 80, 320, 240));
+  m_fx.Frame()->ExecuteCommand(ID_ZOOM_IN);
+  EXPECT_NE(m_fx.Frame()->GetZoomText(), "100%");
+  m_fx.Frame()->ExecuteCommand(ID_ZOOM_FIT);
+  EXPECT_EQ(m_fx.Frame()->GetZoomText(), "X%");
+  m_fx.Frame()->ExecuteCommand(ID_ZOOM_OUT);
+  EXPECT_EQ(m_fx.Frame()->GetZoomText(), "100%") << "from fit, zoom out goes to full size";
+
+  view->setFocus();
+  EXPECT_TRUE(m_fx.Frame()->QueryCommand(ID_EDIT_COPY).bEnabled);
+  QApplication::clipboard()->clear();
+  for (int i = 0; i < 40 && QApplication::clipboard()->image().isNull(); ++i) {
+    test::ProcessEvents(50);
+    m_fx.Frame()->ExecuteCommand(ID_EDIT_COPY);
+  }
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(320, 240));
+  view->grab().save(QString::fromStdString(m_dir.File("shot.png")));
+  view->grab().save("/tmp/quorvin-media-view.png");
+
+  // The state object tells what is open.
+  QJsonObject state;
+  view->ContributeState(state);
+  const QJsonObject media = state["media"].toObject();
+  EXPECT_EQ(media["deviceType"].toString(), "digitalvideo");
+  EXPECT_EQ(media["length"].toInt(), 50);
+  EXPECT_EQ(media["videoSize"].toArray(), (QJsonArray{320, 240}));
+
+  // Played to the end, the bar stops by itself.
+  for (int i = 0; i < 12 && view->Bar()->m_nState == CMediaBar::PLAYING; ++i) test::ProcessEvents(500);
+  EXPECT_EQ(view->Bar()->m_nState, CMediaBar::STOPPED);
+  EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "digitalvideo");
+}
+
+TEST_F(MediaViewTest, ContextMenuAndMouseActions) {
+  const std::string wav = test::WriteWav(m_dir.File("tone.wav"), 1000);
+  CMediaView* view = OpenInFrame(wav);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->m_player.m_nLength, 1000);
+  std::unique_ptr<QMenu> menu = view->BuildContextMenu();
+  std::vector<int> ids;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) ids.push_back(a->data().toInt());
+  EXPECT_EQ(ids, (std::vector<int>{ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_FIT, ID_ZOOM_FULL, ID_VIEW_FULLSCREEN,
+                                   ID_FILE_FIRST, ID_FILE_PREVIOUS, ID_FILE_NEXT, ID_FILE_LAST, ID_EDIT_COPY,
+                                   ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}));
+  QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_TRUE(m_fx.Frame()->IsFullScreen());
+  test::ProcessEvents(20);
+  menu = view->BuildContextMenu();
+  EXPECT_EQ(menu->actions().size(), 15) << "no print entries in full screen";
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_FALSE(m_fx.Frame()->IsFullScreen());
+}
+
+}  // namespace
