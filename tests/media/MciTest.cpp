@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "MediaSamples.h"
@@ -83,6 +84,8 @@ TEST_F(MciTest, BadCommandsGiveTheirCodes) {
   const std::string wav = test::WriteWav(m_dir.File("t.wav"), 500);
   const std::string damaged = m_dir.Write("bad.wav", std::string(4000, '\x5a'));
   const std::string truncated = m_dir.Write("cut.wav", test::ReadFile(wav).substr(0, 20));
+  const std::string fifo = m_dir.File("pipe.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string command;
     uint32_t rc;
@@ -96,6 +99,7 @@ TEST_F(MciTest, BadCommandsGiveTheirCodes) {
       {"open " + MciQuote(wav) + " alias a", MCIERR_DEVICE_TYPE_REQUIRED},
       {"open " + MciQuote(m_dir.File("missing.wav")) + " type waveaudio alias a", MCIERR_FILE_NOT_FOUND},
       {"open " + MciQuote(m_dir.Path()) + " type waveaudio alias a", MCIERR_INVALID_FILE},
+      {"open " + MciQuote(fifo) + " type waveaudio alias a", MCIERR_INVALID_FILE},
       {"open " + MciQuote(damaged) + " type waveaudio alias a", MCIERR_INVALID_FILE},
       {"open " + MciQuote(truncated) + " type waveaudio alias a", MCIERR_INVALID_FILE},
       {"open " + MciQuote(wav) + " type mpegvideo alias a parent 999999", MCIERR_NO_WINDOW},
