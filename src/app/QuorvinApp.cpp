@@ -15,8 +15,10 @@
 #include "app/PathServices.h"
 #include "app/ScriptRunner.h"
 #include "app/SplashWnd.h"
+#include "convert/BatchConversion.h"
 #include "frame/BarImages.h"
 #include "frame/MainFrame.h"
+#include "options/ShellAssociation.h"
 #include "frame/ViewBase.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/profile/Profile.h"
@@ -164,7 +166,7 @@ bool CQuorvinApp::InitInstance() {
   // 5. Settings.
   m_pProfile = std::make_unique<CProfile>(ApplicationName());
   LoadFirstGroup(*m_pProfile);
-  // (The context-menu refresh runs here once the association layer has landed.)
+  RefreshShellAssociations(*this);
   LoadSecondGroup(*m_pProfile);
 
   // 6. The folder item list.
@@ -201,13 +203,17 @@ bool CQuorvinApp::InitInstance() {
 }
 
 int CQuorvinApp::ExitInstance() {
-  if (m_bFolderItemsCreated && g_folderItems) {
-    g_folderItems->clear();
-    g_folderItems.reset();
-  }
+  // A running conversion talks to the frame: stop it before the frame goes. The frame and
+  // its views go with the end of the event loop, before the shared lists are released.
+  g_bConvertCancel = 1;
+  WaitForConversion();
   if (m_pMainWnd) {
     delete m_pMainWnd;
     m_pMainWnd = nullptr;
+  }
+  if (m_bFolderItemsCreated && g_folderItems) {
+    g_folderItems->clear();
+    g_folderItems.reset();
   }
   if (m_pProfile) {
     SaveSettings(*m_pProfile);

@@ -26,6 +26,7 @@
 #include "app/FolderItems.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
+#include "convert/BatchConversion.h"
 #include "frame/CommandRouter.h"
 #include "frame/CommandTable.h"
 #include "frame/ExplorerSplitter.h"
@@ -34,6 +35,7 @@
 #include "frame/QuorvinCombo.h"
 #include "image/PictureView.h"
 #include "media/MediaView.h"
+#include "options/OptionSheet.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
 #include "resources/Menus.h"
@@ -739,11 +741,11 @@ void CMainFrame::OnCommand(int nID) {
       break;
     }
     case ID_FILE_SAVE_AS:
-    case ID_VIEW_OPTION:
-    case ID_TOOL_CONVERT:
-      // Save As, the options sheet and the batch conversion open their own sheets.
-      if (CQuorvinViewBase* right = GetRightView(); right && nID == ID_FILE_SAVE_AS) right->OnCommand(nID);
+      // The shown view saves its own file.
+      if (CQuorvinViewBase* right = GetRightView()) right->OnCommand(nID);
       break;
+    case ID_VIEW_OPTION: ShowOptionsSheet(this); break;
+    case ID_TOOL_CONVERT: StartFormatConvert(this); break;
     default: break;
   }
 }
