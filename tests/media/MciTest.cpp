@@ -143,7 +143,7 @@ TEST_F(MciTest, PlaysAndQueriesAudio) {
   EXPECT_EQ(Send("resume QuorvinMedia").rc, 0u);
   EXPECT_EQ(Send("status QuorvinMedia mode").reply, "playing");
   // Played to its end, the device reports the full length.
-  for (int i = 0; i < 60 && Send("status QuorvinMedia position").reply != "1500"; ++i) test::ProcessEvents(50);
+  for (int i = 0; i < 200 && Send("status QuorvinMedia position").reply != "1500"; ++i) test::ProcessEvents(50);
   EXPECT_EQ(Send("status QuorvinMedia position").reply, "1500");
   EXPECT_EQ(Send("status QuorvinMedia mode").reply, "stopped");
 

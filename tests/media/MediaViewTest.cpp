@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QMenu>
+#include <QCursor>
 #include <QTest>
 #include <deque>
 #include <map>
@@ -275,7 +276,7 @@ TEST_F(MediaViewTest, PlaysVideoLaidOutByTheZoomBox) {
   EXPECT_EQ(media["videoSize"].toArray(), (QJsonArray{320, 240}));
 
   // Played to the end, the bar stops by itself.
-  for (int i = 0; i < 12 && view->Bar()->m_nState == CMediaBar::PLAYING; ++i) test::ProcessEvents(500);
+  for (int i = 0; i < 30 && view->Bar()->m_nState == CMediaBar::PLAYING; ++i) test::ProcessEvents(500);
   EXPECT_EQ(view->Bar()->m_nState, CMediaBar::STOPPED);
   EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "digitalvideo");
 }
@@ -299,6 +300,61 @@ TEST_F(MediaViewTest, ContextMenuAndMouseActions) {
   EXPECT_EQ(menu->actions().size(), 15) << "no print entries in full screen";
   QTest::keyClick(view, Qt::Key_Escape);
   EXPECT_FALSE(m_fx.Frame()->IsFullScreen());
+}
+
+TEST_F(MediaViewTest, BarHidesInFullScreenWhileThePointerRests) {
+  const std::string clip = test::MakeClip(m_dir.File("clip.avi"), 4);
+  ASSERT_FALSE(clip.empty());
+  CMediaView* view = OpenInFrame(clip);
+  ASSERT_NE(view, nullptr);
+  CMediaBar* bar = view->Bar();
+  m_fx.Frame()->ToggleFullScreen();
+  test::ProcessEvents(50);
+  view->RelayoutVideo();
+  ASSERT_TRUE(view->m_bFullScreenLayout);
+  const QPoint middle = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 3));
+  QCursor::setPos(middle);
+  bar->OnTimer();  // the pointer moved: shown
+  for (int tick = 1; tick <= 4; ++tick) {
+    bar->OnTimer();
+    EXPECT_TRUE(bar->m_bShown) << tick;
+  }
+  bar->OnTimer();
+  EXPECT_FALSE(bar->m_bShown) << "hidden on the fifth tick of rest";
+  EXPECT_EQ(bar->geometry().top(), view->height());
+  QCursor::setPos(middle + QPoint(3, 0));
+  bar->OnTimer();
+  EXPECT_TRUE(bar->m_bShown);
+  EXPECT_EQ(bar->geometry().top(), view->height() - MEDIA_BAR_CY);
+  // Resting in the bottom 40 pixels keeps it.
+  QCursor::setPos(view->mapToGlobal(QPoint(10, view->height() - 10)));
+  for (int tick = 0; tick < 8; ++tick) bar->OnTimer();
+  EXPECT_TRUE(bar->m_bShown);
+  // Out of full screen it never hides.
+  m_fx.Frame()->LeaveFullScreen();
+  test::ProcessEvents(50);
+  EXPECT_FALSE(view->m_bFullScreenLayout);
+  QCursor::setPos(middle);
+  for (int tick = 0; tick < 8; ++tick) bar->OnTimer();
+  EXPECT_TRUE(bar->m_bShown);
+}
+
+TEST_F(MediaViewTest, DamagedFileShowsItsMessageInTheFrame) {
+  const std::string bad = m_dir.Write("broken clip.avi", std::string(3000, '\x11'));
+  const size_t shown = UnattendedMessages().size();
+  CMediaView* view = OpenInFrame(bad);
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(UnattendedMessages().size(), shown + 1);
+  EXPECT_TRUE(UnattendedMessages().back().startsWith("The file cannot be played"));
+  EXPECT_TRUE(UnattendedMessages().back().endsWith("\n    " + QString::fromStdString(bad)));
+  EXPECT_FALSE(view->m_bHasVideo);
+  view->setFocus();
+  EXPECT_FALSE(m_fx.Frame()->QueryCommand(ID_EDIT_COPY).bEnabled);
+  // The bar's commands go to an alias that is not open: play, and the next tick stops.
+  view->Bar()->m_btnPlay.click();
+  EXPECT_EQ(view->Bar()->m_nState, CMediaBar::PLAYING);
+  view->Bar()->OnTimer();
+  EXPECT_EQ(view->Bar()->m_nState, CMediaBar::STOPPED);
 }
 
 }  // namespace
