@@ -3,42 +3,14 @@
 #include <QWidget>
 #include <map>
 
-#include "MediaSamples.h"
+#include "MediaTestSupport.h"
 #include "TestSupport.h"
 #include "media/MciPlayer.h"
 #include "platform/mci/Mci.h"
 
 namespace {
 
-// A command interface that records every command and answers queries from a table.
-struct Recorder {
-  std::vector<std::string> sent;
-  std::map<std::string, std::pair<uint32_t, std::string>> answers;  // by command text
-  std::vector<std::string> master;
-  int masterPercent = 42;
-
-  MciBackend Backend() {
-    MciBackend b;
-    b.send = [this](const std::string& c, char* reply, unsigned length) -> uint32_t {
-      sent.push_back(c);
-      auto it = answers.find(c);
-      if (it == answers.end()) return 0;
-      if (reply && length) std::snprintf(reply, length, "%s", it->second.second.c_str());
-      return it->second.first;
-    };
-    b.errorText = [](uint32_t e, char* t, unsigned n) {
-      std::snprintf(t, n, "error %u", e);
-      return true;
-    };
-    b.getMasterPercent = [this] {
-      master.push_back("get");
-      return masterPercent;
-    };
-    b.setMasterPercent = [this](int p) { master.push_back("set " + std::to_string(p)); };
-    b.setMasterSound = [this](bool on) { master.push_back(on ? "on" : "off"); };
-    return b;
-  }
-};
+using test::Recorder;
 
 TEST(MciPlayerText, DeviceTypeByExtension) {
   struct Case {

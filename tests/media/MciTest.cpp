@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "MediaSamples.h"
+#include "MediaTestSupport.h"
 #include "TestSupport.h"
 #include "platform/mci/Mci.h"
 #include "platform/mci/MciText.h"

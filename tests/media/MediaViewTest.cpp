@@ -13,7 +13,7 @@
 #include <deque>
 #include <map>
 
-#include "MediaSamples.h"
+#include "MediaTestSupport.h"
 #include "TestSupport.h"
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
@@ -61,30 +61,7 @@ TEST(MediaLayout, BarPlacement) {
   EXPECT_EQ(PlaceMediaBar(250, 600, true, pos, mute, volume).position.width(), 100);
 }
 
-// Records the player's commands and answers queries from a table.
-struct Recorder {
-  std::vector<std::string> sent;
-  std::map<std::string, std::pair<uint32_t, std::string>> answers;
-  MciBackend Backend() {
-    MciBackend b = MciBackend::System();
-    b.send = [this](const std::string& c, char* reply, unsigned length) -> uint32_t {
-      sent.push_back(c);
-      auto it = answers.find(c.rfind("open ", 0) == 0 ? "open" : c);
-      if (it == answers.end()) return 0;
-      if (reply && length) std::snprintf(reply, length, "%s", it->second.second.c_str());
-      return it->second.first;
-    };
-    b.getMasterPercent = [] { return -1; };
-    b.setMasterPercent = [](int) {};
-    b.setMasterSound = [](bool) {};
-    return b;
-  }
-  size_t Count(const std::string& prefix) const {
-    size_t n = 0;
-    for (const auto& c : sent) n += c.rfind(prefix, 0) == 0;
-    return n;
-  }
-};
+using test::Recorder;
 
 class MediaViewTest : public ::testing::Test {
 protected:
@@ -217,7 +194,8 @@ TEST_F(MediaViewTest, FailedOpenShowsTheErrorAndKeepsTheBar) {
   Open(view, "/m/gone file.wav");
   ASSERT_EQ(UnattendedMessages().size(), shown + 1);
   EXPECT_EQ(UnattendedMessages().back(),
-            "The file was not found.\nopen \"/m/gone file.wav\" type waveaudio alias QuorvinMedia\n    /m/gone file.wav");
+            QString("error %1\nopen \"/m/gone file.wav\" type waveaudio alias QuorvinMedia\n    /m/gone file.wav")
+                .arg(MCIERR_FILE_NOT_FOUND));
   EXPECT_EQ(view->Bar()->m_nState, CMediaBar::STOPPED);
   EXPECT_EQ(view->Bar()->m_sliderPos.GetRangeMax(), 100);
   EXPECT_EQ(r.sent.size(), 1u);

@@ -1,8 +1,9 @@
-#include "MediaSamples.h"
+#include "MediaTestSupport.h"
 
 #include <QProcess>
 #include <QStringList>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -46,6 +47,35 @@ std::string MakeClip(const std::string& path, int seconds) {
                           QString::number(seconds), "-c:v", avi ? "mpeg4" : "mpeg1video", QString::fromLocal8Bit(path.c_str())});
   if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return "";
   return path;
+}
+
+MciBackend Recorder::Backend() {
+  MciBackend b;
+  b.send = [this](const std::string& c, char* reply, unsigned length) -> uint32_t {
+    sent.push_back(c);
+    auto it = answers.find(c);
+    if (it == answers.end() && c.rfind("open ", 0) == 0) it = answers.find("open");
+    if (it == answers.end()) return 0;
+    if (reply && length) std::snprintf(reply, length, "%s", it->second.second.c_str());
+    return it->second.first;
+  };
+  b.errorText = [](uint32_t e, char* t, unsigned n) {
+    std::snprintf(t, n, "error %u", e);
+    return true;
+  };
+  b.getMasterPercent = [this] {
+    master.push_back("get");
+    return masterPercent;
+  };
+  b.setMasterPercent = [this](int p) { master.push_back("set " + std::to_string(p)); };
+  b.setMasterSound = [this](bool on) { master.push_back(on ? "on" : "off"); };
+  return b;
+}
+
+size_t Recorder::Count(const std::string& prefix) const {
+  size_t n = 0;
+  for (const auto& c : sent) n += c.rfind(prefix, 0) == 0;
+  return n;
 }
 
 }  // namespace test
