@@ -269,8 +269,9 @@ void CMediaView::ContributeState(QJsonObject& state) const {
                    : m_bar->m_nState == CMediaBar::PAUSED ? "paused"
                                                           : "stopped";
   media["hasVideo"] = m_bHasVideo;
-  media["videoSize"] = Pair(m_rcNatural.width(), m_rcNatural.height());
-  media["videoRect"] = QJsonArray{m_rcVideo.left(), m_rcVideo.top(), m_rcVideo.width(), m_rcVideo.height()};
+  const QRect video = m_bHasVideo ? m_rcVideo : QRect();
+  media["videoSize"] = m_bHasVideo ? Pair(m_rcNatural.width(), m_rcNatural.height()) : Pair(0, 0);
+  media["videoRect"] = QJsonArray{video.left(), video.top(), video.width(), video.height()};
   media["volume"] = AfxGetQuorvinApp() ? AfxGetQuorvinApp()->m_nMediaVolume : 0;
   state["media"] = media;
 }

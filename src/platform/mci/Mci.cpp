@@ -20,13 +20,21 @@
 #include <unistd.h>
 
 #include "platform/mci/MciText.h"
+#include "platform/mixer/Mixer.h"
 
 namespace {
 
 using mci::LowerAscii;
 using mci::ParseInteger;
 
-std::string g_strAudioOutput = "pipewire,pulse,alsa,null";
+// Empty: the desktop's sound server or ALSA, or silence when the machine has no card.
+std::string g_strAudioOutput;
+
+std::string AudioOutput() {
+  if (!g_strAudioOutput.empty()) return g_strAudioOutput;
+  static const bool hasCard = SystemHasSoundCard();
+  return hasCard ? "pipewire,pulse,alsa,null" : "null";
+}
 
 // ---------------------------------------------------------------- windows by number
 
@@ -262,7 +270,7 @@ uint32_t DoOpen(const Words& w, Reply&) {
       {"input-vo-keyboard", "no"}, {"osc", "no"},             {"ytdl", "no"},
       {"load-scripts", "no"},    {"access-references", "no"}, {"audio-display", "no"},
       {"idle", "yes"},           {"pause", "yes"},            {"keep-open", "yes"},
-      {"hr-seek", "yes"},        {"ao", g_strAudioOutput},    {"vo", parentWindow ? "libmpv" : "null"},
+      {"hr-seek", "yes"},        {"ao", AudioOutput()},    {"vo", parentWindow ? "libmpv" : "null"},
       {"vid", parentWindow ? "auto" : "no"}};
   for (const auto& [name, value] : options) mpv_set_option_string(dev->m_mpv, name, value.c_str());
   if (mpv_initialize(dev->m_mpv) < 0) return MCIERR_CANNOT_LOAD_DRIVER;

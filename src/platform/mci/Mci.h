@@ -51,5 +51,6 @@ unsigned MciWindowHandle(QWidget* window);
 QWidget* MciWindowFromHandle(unsigned handle);
 
 // The audio output devices play through; "null" plays silently in exact time. By default
-// the desktop's sound server or ALSA, falling back to silence when there is no card.
+// the desktop's sound server or ALSA, and silence on a machine without a sound card (an
+// empty text restores that default).
 void MciSetAudioOutput(const std::string& output);

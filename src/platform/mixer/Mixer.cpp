@@ -108,3 +108,8 @@ private:
 }  // namespace
 
 std::unique_ptr<IMixer> CreateSystemMixer() { return std::make_unique<CAlsaMixer>(); }
+
+bool SystemHasSoundCard() {
+  int card = -1;
+  return snd_card_next(&card) == 0 && card >= 0;
+}

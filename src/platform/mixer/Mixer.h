@@ -41,3 +41,6 @@ public:
 };
 
 std::unique_ptr<IMixer> CreateSystemMixer();
+
+// True when the system has a sound card at all.
+bool SystemHasSoundCard();
