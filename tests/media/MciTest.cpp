@@ -154,6 +154,24 @@ TEST_F(MciTest, PlaysAndQueriesAudio) {
   EXPECT_EQ(Send("status QuorvinMedia length").rc, MCIERR_INVALID_DEVICE_NAME);
 }
 
+TEST_F(MciTest, PlaysBackwards) {
+  const std::string wav = test::WriteWav(m_dir.File("tone.wav"), 2000);
+  ASSERT_EQ(Send("open " + MciQuote(wav) + " type waveaudio alias r").rc, 0u);
+  ASSERT_EQ(Send("seek r to 1500").rc, 0u);
+  EXPECT_EQ(Send("play r reverse").rc, 0u);
+  int position = 1500;
+  for (int i = 0; i < 40 && position >= 1400; ++i) {
+    test::ProcessEvents(50);
+    position = std::stoi(Send("status r position").reply);
+  }
+  EXPECT_LT(position, 1400);
+  EXPECT_GT(position, 0);
+  // Forward again from where it stands.
+  EXPECT_EQ(Send("play r").rc, 0u);
+  test::ProcessEvents(300);
+  EXPECT_GT(std::stoi(Send("status r position").reply), position);
+}
+
 TEST_F(MciTest, OpensOddFileNamesAndSurvivesDeletion) {
   const std::string odd = m_dir.File("a \"quoted\" name\nwith \\ and \xe9.wav");
   test::WriteWav(odd, 800);

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QCursor>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 #include <deque>
 #include <map>
 
@@ -333,6 +335,41 @@ TEST_F(MediaViewTest, DamagedFileShowsItsMessageInTheFrame) {
   EXPECT_EQ(view->Bar()->m_nState, CMediaBar::PLAYING);
   view->Bar()->OnTimer();
   EXPECT_EQ(view->Bar()->m_nState, CMediaBar::STOPPED);
+}
+
+TEST_F(MediaViewTest, PointerOverTheVideoReachesTheViewAndTheWheelWalksTheFiles) {
+  const std::string clip = test::MakeClip(m_dir.File("a clip.avi"));
+  ASSERT_FALSE(clip.empty());
+  const std::string wav = test::WriteWav(m_dir.File("b tone.wav"), 1000);
+  CMediaView* view = OpenInFrame(clip);
+  ASSERT_NE(view, nullptr);
+  QWidget* display = view->m_player.GetWindowHandle();
+  ASSERT_NE(display, nullptr);
+  struct Presses : QObject {
+    int right = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) ++right;
+      return false;
+    }
+  } presses;
+  view->installEventFilter(&presses);
+  const QPoint overVideo = display->geometry().center();
+  QTest::mouseClick(view->window()->windowHandle(), Qt::RightButton, {}, view->mapTo(view->window(), overVideo));
+  EXPECT_EQ(presses.right, 1) << "the display window lets the view take the click";
+
+  QWheelEvent down(QPointF(overVideo), QPointF(view->mapToGlobal(overVideo)), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &down);
+  test::ProcessEvents(50);
+  EXPECT_EQ(m_fx.Doc()->m_strMediaPath, wav);
+  auto* next = dynamic_cast<CMediaView*>(m_fx.Frame()->GetRightView());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->m_strPath, wav);
+  QWheelEvent up(QPointF(10, 10), QPointF(next->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(next, &up);
+  test::ProcessEvents(50);
+  EXPECT_EQ(m_fx.Doc()->m_strMediaPath, clip);
 }
 
 }  // namespace
