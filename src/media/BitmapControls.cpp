@@ -186,9 +186,9 @@ void CBitmapSlider::focusOutEvent(QFocusEvent* e) {
 
 CBitmapSpin::CBitmapSpin(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::TabFocus);
-  // Held down, an arrow repeats like any step control.
-  m_repeat.setInterval(80);
+  // Held down, an arrow repeats like any step control: after 400 ms, then every 80 ms.
   connect(&m_repeat, &QTimer::timeout, this, [this] {
+    m_repeat.setInterval(80);
     if (m_nHeldHalf >= 0) Propose(m_nHeldHalf);
   });
 }
@@ -224,7 +224,6 @@ void CBitmapSpin::mousePressEvent(QMouseEvent* e) {
   repaint();
   Propose(m_nHeldHalf);
   m_repeat.start(400);
-  m_repeat.setInterval(80);
 }
 
 void CBitmapSpin::mouseReleaseEvent(QMouseEvent* e) {

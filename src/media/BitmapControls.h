@@ -60,7 +60,6 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
-  bool focusNextPrevChild(bool) override { return false; }
 
 private:
   void RebuildChannel();

@@ -154,6 +154,16 @@ TEST_F(MciTest, PlaysAndQueriesAudio) {
   EXPECT_EQ(Send("status QuorvinMedia length").rc, MCIERR_INVALID_DEVICE_NAME);
 }
 
+TEST_F(MciTest, OpensAPlaylistAtItsFirstEntry) {
+  test::WriteWav(m_dir.File("first one.wav"), 700);
+  test::WriteWav(m_dir.File("second.wav"), 900);
+  const std::string list = m_dir.Write("list.m3u", "#EXTM3U\nfirst one.wav\nsecond.wav\n");
+  ASSERT_EQ(Send("open " + MciQuote(list) + " type mpegvideo alias p").rc, 0u);
+  EXPECT_EQ(Send("status p length").reply, "700");
+  const std::string empty = m_dir.Write("empty.m3u", "#EXTM3U\n");
+  EXPECT_EQ(Send("open " + MciQuote(empty) + " type mpegvideo alias e").rc, MCIERR_INVALID_FILE);
+}
+
 TEST_F(MciTest, PlaysBackwards) {
   const std::string wav = test::WriteWav(m_dir.File("tone.wav"), 2000);
   ASSERT_EQ(Send("open " + MciQuote(wav) + " type waveaudio alias r").rc, 0u);

@@ -119,11 +119,17 @@ public:
   // Waits for one event (or the file's end with an error), at most the given seconds.
   mpv_event_id WaitFor(mpv_event_id wanted, double seconds, int* endError = nullptr) {
     const double step = 0.05;
+    bool started = false;
     for (double waited = 0; waited < seconds; waited += step) {
       mpv_event* e = mpv_wait_event(m_mpv, step);
       if (e->event_id == wanted) return wanted;
+      if (e->event_id == MPV_EVENT_START_FILE) started = true;
+      // Idle again after a start: a playlist without a playable entry.
+      if (e->event_id == MPV_EVENT_IDLE && started) return MPV_EVENT_END_FILE;
       if (e->event_id == MPV_EVENT_END_FILE) {
         auto* end = static_cast<mpv_event_end_file*>(e->data);
+        // A playlist ends by handing over to its first entry.
+        if (end->reason == MPV_END_FILE_REASON_REDIRECT) continue;
         if (endError) *endError = end->reason == MPV_END_FILE_REASON_ERROR ? end->error : -1;
         return MPV_EVENT_END_FILE;
       }
@@ -268,7 +274,7 @@ uint32_t DoOpen(const Words& w, Reply&) {
   const std::pair<const char*, std::string> options[] = {
       {"config", "no"},          {"terminal", "no"},          {"input-default-bindings", "no"},
       {"input-vo-keyboard", "no"}, {"osc", "no"},             {"ytdl", "no"},
-      {"load-scripts", "no"},    {"access-references", "no"}, {"audio-display", "no"},
+      {"load-scripts", "no"},    {"audio-display", "no"},
       {"idle", "yes"},           {"pause", "yes"},            {"keep-open", "yes"},
       {"hr-seek", "yes"},        {"ao", AudioOutput()},    {"vo", parentWindow ? "libmpv" : "null"},
       {"vid", parentWindow ? "auto" : "no"}};
