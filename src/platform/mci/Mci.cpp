@@ -118,10 +118,13 @@ public:
   }
   // Waits for one event (or the file's end with an error), at most the given seconds.
   mpv_event_id WaitFor(mpv_event_id wanted, double seconds, int* endError = nullptr) {
-    const double step = 0.05;
+    // While it waits the user-interface thread renders the frames itself: the video output
+    // holds back until a frame it offered has been drawn.
+    const double step = m_render ? 0.005 : 0.05;
     bool started = false;
     for (double waited = 0; waited < seconds; waited += step) {
       mpv_event* e = mpv_wait_event(m_mpv, step);
+      if (m_render) RenderFrame();
       if (e->event_id == wanted) return wanted;
       if (e->event_id == MPV_EVENT_START_FILE) started = true;
       // Idle again after a start: a playlist without a playable entry.
@@ -146,11 +149,13 @@ public:
 
   // Seeks and waits until playback has resumed at the new place, as the command returns
   // only when the device stands there.
+  // A video reports the target as its position while the seek is under way, so only audio
+  // waits for it (a video's output would hold the wait up for a frame period).
   void SeekSeconds(double seconds) {
     Drain();
     const std::string target = std::to_string(std::max(0.0, seconds));
     const char* args[] = {"seek", target.c_str(), "absolute+exact", nullptr};
-    if (mpv_command(m_mpv, args) >= 0) WaitFor(MPV_EVENT_PLAYBACK_RESTART, 2.0);
+    if (mpv_command(m_mpv, args) >= 0 && !m_render) WaitFor(MPV_EVENT_PLAYBACK_RESTART, 2.0);
   }
 
   void SetDirection(bool reverse) {
@@ -309,9 +314,17 @@ uint32_t DoOpen(const Words& w, Reply&) {
   }
   dev->m_fps = dev->GetDouble("container-fps");
   if (hasVideo && dev->m_display) {
-    for (int i = 0; i < 50 && dev->GetInt("dwidth") <= 0; ++i)
-      dev->WaitFor(MPV_EVENT_VIDEO_RECONFIG, 0.1);
-    const int w = static_cast<int>(dev->GetInt("dwidth")), h = static_cast<int>(dev->GetInt("dheight"));
+    // The container's picture size, widened by its pixel aspect; else the decoder's.
+    int w = static_cast<int>(dev->GetInt("current-tracks/video/demux-w"));
+    int h = static_cast<int>(dev->GetInt("current-tracks/video/demux-h"));
+    bool hasPar = false;
+    const double par = dev->GetDouble("current-tracks/video/demux-par", &hasPar);
+    if (hasPar && par > 0 && std::isfinite(par)) w = static_cast<int>(std::lround(w * par));
+    if (w <= 0 || h <= 0) {
+      for (int i = 0; i < 50 && dev->GetInt("dwidth") <= 0; ++i) dev->WaitFor(MPV_EVENT_VIDEO_RECONFIG, 0.1);
+      w = static_cast<int>(dev->GetInt("dwidth"));
+      h = static_cast<int>(dev->GetInt("dheight"));
+    }
     dev->m_display->setGeometry(0, 0, std::max(w, 1), std::max(h, 1));
     dev->m_display->show();
   } else if (dev->m_display) {

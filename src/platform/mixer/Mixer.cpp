@@ -11,6 +11,7 @@ public:
   }
 
   bool Open() override {
+    if (!SystemHasSoundCard()) return false;
     if (snd_mixer_open(&m_hMixer, 0) < 0) {
       m_hMixer = nullptr;
       return false;
