@@ -96,6 +96,9 @@ CPropertySheet::CPropertySheet(const QString& title, QWidget* parent) : QDialog(
   setWindowIcon(ApplicationIcon());
   auto* layout = new QVBoxLayout(this);
   m_wndTabs = new QTabWidget(this);
+  // Every page's caption in full: the sheet is as wide as its tabs.
+  m_wndTabs->setUsesScrollButtons(false);
+  m_wndTabs->setElideMode(Qt::ElideNone);
   layout->addWidget(m_wndTabs);
   auto* buttons = new QDialogButtonBox(this);
   m_wndOk = buttons->addButton("OK", QDialogButtonBox::AcceptRole);

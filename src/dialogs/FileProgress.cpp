@@ -14,10 +14,11 @@ CFileProgress::CFileProgress(CMainFrame* owner)
   setObjectName("FileProgress");
   const QFont f = font();
   auto place = [&](QWidget* w, int x, int y, int cx, int cy) { w->setGeometry(DialogUnitsToPixels(f, x, y, cx, cy)); };
-  place(new QLabel("From:", this), 5, 6, 16, 8);
+  // The captions reach up to the texts beside them, so they are not cut in wider fonts.
+  place(new QLabel("From:", this), 5, 6, 20, 8);
   m_wndFrom = new QLabel(QString::fromUtf8("から"), this);
   place(m_wndFrom, 25, 6, 186, 8);
-  place(new QLabel("To:", this), 5, 17, 16, 8);
+  place(new QLabel("To:", this), 5, 17, 20, 8);
   m_wndTo = new QLabel(QString::fromUtf8("まで"), this);
   place(m_wndTo, 25, 17, 186, 8);
   m_wndProgress = new QProgressBar(this);

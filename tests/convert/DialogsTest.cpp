@@ -1,0 +1,83 @@
+// The small dialogs: the file dialog's filter preselection, the folder choice answered and
+// cancelled, and the progress dialog's layout.
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "ConvertHelpers.h"
+#include "app/FileTypes.h"
+#include "dialogs/FileProgress.h"
+#include "dialogs/FolderBrowse.h"
+#include "dialogs/QuorvinDialog.h"
+#include "support/TestSupport.h"
+
+using namespace convert_test;
+
+TEST(QuorvinDialog, PreselectsTheLastEntryHoldingTheDefaultExtension) {
+  const struct {
+    const char *ext, *filter;
+    int index;
+  } rows[] = {
+      {"jpg", "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg,*.jpeg)|*.jpg;*.jpeg||", 2},
+      {"exe", "quorvin|quorvin|quorvin|quorvin||", 0},
+      {"quorvin", "quorvin|quorvin|quorvin|quorvin||", 2},
+      {"png", "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg,*.jpeg)|*.jpg;*.jpeg||", 0},
+      {"", "Bitmap (*.bmp)|*.bmp||", 0},
+      {"jpg", "", 0},
+  };
+  for (const auto& r : rows) EXPECT_EQ(PreselectFilterIndex(r.ext, r.filter), r.index) << r.ext << " " << r.filter;
+  EXPECT_EQ(ToNameFilters(BuildDialogFilter(FT_IMAGE, FTF_WRITABLE)),
+            (QStringList{"Bitmap File (*.bmp)", "JPEG File (*.jpg *.jpeg)", "PNG File (*.png)", "GIF File (*.gif)"}));
+
+  CQuorvinDialog dialog(false, "jpg", "/tmp/a", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
+                        BuildDialogFilter(FT_IMAGE, FTF_WRITABLE), nullptr);
+  EXPECT_EQ(dialog.m_nFilterIndex, 2);
+  EXPECT_EQ(dialog.selectedNameFilter(), "JPEG File (*.jpg *.jpeg)");
+  EXPECT_EQ(dialog.defaultSuffix(), "jpg");
+  EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST(FolderBrowse, ReturnsTheChosenFolderOrNothing) {
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  test::TempDir dir;
+  const std::string chosen = dir.MakeDir("chosen dir");
+  // An initial folder that does not exist still opens the browser.
+  WhenModal<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->windowTitle(), QString::fromUtf8("変換元："));
+    d->setDirectory(QString::fromStdString(chosen));
+    static_cast<QDialog*>(d)->accept();
+  });
+  EXPECT_EQ(PickFolder(dir.File("missing"), "変換元："), chosen);
+
+  WhenModal<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->directory().absolutePath().toStdString(), chosen);  // starts at the initial folder
+    d->reject();
+  });
+  EXPECT_EQ(PickFolder(chosen, ""), "");
+
+  // A choice outside the root is no choice.
+  FolderBrowseRequest request;
+  request.strRoot = dir.MakeDir("root");
+  WhenModal<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Open Folder");
+    d->setDirectory(QString::fromStdString(chosen));
+    static_cast<QDialog*>(d)->accept();
+  });
+  EXPECT_FALSE(BrowseForFolder(request));
+  request.strRoot = dir.File("no such root");
+  EXPECT_FALSE(BrowseForFolder(request));
+}
+
+TEST(FileProgress, LaidOutInDialogUnits) {
+  CFileProgress dlg(nullptr);
+  const QFontMetrics fm(dlg.font());
+  EXPECT_EQ(dlg.width(), 218 * fm.averageCharWidth() / 4);
+  EXPECT_EQ(dlg.height(), 55 * fm.height() / 8);
+  EXPECT_LT(dlg.Progress()->geometry().right(), dlg.CancelButton()->geometry().left());
+  EXPECT_EQ(dlg.FromLabel()->text(), QString::fromUtf8("から"));
+  dlg.CancelButton()->click();  // no owner: nothing to tell, nothing breaks
+}
