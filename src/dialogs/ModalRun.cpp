@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int UNATTENDED_IDLE_MS = 120'000;
-
 // Restarts the idle timer on every key or mouse press the application receives.
 class CInputWatch : public QObject {
 public:
@@ -28,11 +26,11 @@ private:
 
 }  // namespace
 
-int ExecModal(QDialog& dialog) {
+int ExecModal(QDialog& dialog, int idleMs) {
   if (!g_bUnattended) return dialog.exec();
   QTimer idle;
   idle.setSingleShot(true);
-  idle.setInterval(UNATTENDED_IDLE_MS);
+  idle.setInterval(idleMs);
   QPointer<QDialog> guard(&dialog);
   QObject::connect(&idle, &QTimer::timeout, &dialog, [guard] {
     if (guard) guard->reject();

@@ -4,4 +4,6 @@
 
 class QDialog;
 
-int ExecModal(QDialog& dialog);
+inline constexpr int UNATTENDED_IDLE_MS = 120'000;
+
+int ExecModal(QDialog& dialog, int idleMs = UNATTENDED_IDLE_MS);

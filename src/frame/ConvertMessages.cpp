@@ -47,7 +47,7 @@ void CMainFrame::OnConvertMessage(int message, long long param, const std::strin
       delete m_pProgressDlg;
       m_pProgressDlg = nullptr;
       if (CLeftView* tree = GetLeftView()) tree->Refresh();
-      ShowPathInTree(text);
+      if (!text.empty()) ShowPathInTree(text);
       unsetCursor();
       break;
     default: break;

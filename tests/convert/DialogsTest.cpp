@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QTest>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include "app/FileTypes.h"
 #include "dialogs/FileProgress.h"
 #include "dialogs/FolderBrowse.h"
+#include "dialogs/ModalRun.h"
 #include "dialogs/QuorvinDialog.h"
 #include "support/TestSupport.h"
 
@@ -80,4 +83,18 @@ TEST(FileProgress, LaidOutInDialogUnits) {
   EXPECT_LT(dlg.Progress()->geometry().right(), dlg.CancelButton()->geometry().left());
   EXPECT_EQ(dlg.FromLabel()->text(), QString::fromUtf8("から"));
   dlg.CancelButton()->click();  // no owner: nothing to tell, nothing breaks
+}
+
+TEST(ModalRun, AnUnansweredDialogCountsAsCancelledInUnattendedRuns) {
+  QDialog dialog;
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(ExecModal(dialog, 100), QDialog::Rejected);
+  EXPECT_GE(t.elapsed(), 90);
+  // Input keeps it open.
+  QTimer typing;
+  QObject::connect(&typing, &QTimer::timeout, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_A); });
+  typing.start(30);
+  WhenModal<QDialog>([](QDialog* d) { QTimer::singleShot(300, d, &QDialog::accept); });
+  EXPECT_EQ(ExecModal(dialog, 100), QDialog::Accepted);
 }
