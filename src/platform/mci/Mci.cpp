@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -90,6 +91,9 @@ public:
   double m_fps = 0;
   Mode m_mode = Mode::Stopped;
   bool m_bReverse = false;
+  bool m_bSeekPending = false;
+  double m_dSeekTarget = 0;
+  std::chrono::steady_clock::time_point m_seekStart;
 
   double GetDouble(const char* name, bool* ok = nullptr) const {
     double v = 0;
@@ -113,8 +117,8 @@ public:
 
   // Events are only collected; the mode is kept by the commands themselves.
   void Drain() {
-    while (mpv_wait_event(m_mpv, 0)->event_id != MPV_EVENT_NONE) {
-    }
+    for (mpv_event_id id; (id = mpv_wait_event(m_mpv, 0)->event_id) != MPV_EVENT_NONE;)
+      if (id == MPV_EVENT_PLAYBACK_RESTART) m_bSeekPending = false;
   }
   // Waits for one event (or the file's end with an error), at most the given seconds.
   mpv_event_id WaitFor(mpv_event_id wanted, double seconds, int* endError = nullptr) {
@@ -143,19 +147,26 @@ public:
 
   double LengthSeconds() const { return GetDouble("duration"); }
   double PositionSeconds() const {
+    // A seek that never reports its end is not waited on for ever.
+    if (m_bSeekPending && std::chrono::steady_clock::now() - m_seekStart < std::chrono::seconds(2))
+      return m_dSeekTarget;
     if (GetFlag("eof-reached")) return LengthSeconds();
     return GetDouble("time-pos");
   }
 
   // Seeks and waits until playback has resumed at the new place, as the command returns
   // only when the device stands there.
-  // A video reports the target as its position while the seek is under way, so only audio
-  // waits for it (a video's output would hold the wait up for a frame period).
+  // Until the seek is done the device stands at its target. Only audio waits for it: a
+  // video's output would hold the wait up for a frame period.
   void SeekSeconds(double seconds) {
     Drain();
-    const std::string target = std::to_string(std::max(0.0, seconds));
+    m_dSeekTarget = std::max(0.0, seconds);
+    const std::string target = std::to_string(m_dSeekTarget);
     const char* args[] = {"seek", target.c_str(), "absolute+exact", nullptr};
-    if (mpv_command(m_mpv, args) >= 0 && !m_render) WaitFor(MPV_EVENT_PLAYBACK_RESTART, 2.0);
+    if (mpv_command(m_mpv, args) < 0) return;
+    m_bSeekPending = true;
+    m_seekStart = std::chrono::steady_clock::now();
+    if (!m_render && WaitFor(MPV_EVENT_PLAYBACK_RESTART, 2.0) == MPV_EVENT_PLAYBACK_RESTART) m_bSeekPending = false;
   }
 
   void SetDirection(bool reverse) {
