@@ -238,6 +238,13 @@ TEST_F(MciTest, PlaysVideoInAChildWindow) {
   EXPECT_EQ(Send("copy missing").rc, MCIERR_INVALID_DEVICE_NAME);
   ASSERT_EQ(Send("open " + MciQuote(wav) + " type waveaudio alias w").rc, 0u);
   EXPECT_EQ(Send("copy w").rc, MCIERR_UNSUPPORTED_FUNCTION);
+  // Sound only but given a parent: an empty, hidden window.
+  ASSERT_EQ(Send("open " + MciQuote(wav) + " type mpegvideo alias s parent " + std::to_string(handle)).rc, 0u);
+  QWidget* none = MciWindowFromHandle(std::stoul(Send("status s window handle").reply));
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->size().isEmpty());
+  EXPECT_TRUE(none->isHidden());
+  EXPECT_EQ(Send("capability s has video").reply, "false");
   EXPECT_EQ(Send("put w window at 0 0 1 1").rc, MCIERR_NO_WINDOW);
   EXPECT_EQ(Send("close v").rc, 0u);
   EXPECT_EQ(MciWindowFromHandle(std::stoul(window.reply)), nullptr);

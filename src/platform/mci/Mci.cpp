@@ -339,6 +339,8 @@ uint32_t DoOpen(const Words& w, Reply&) {
     dev->m_display->setGeometry(0, 0, std::max(w, 1), std::max(h, 1));
     dev->m_display->show();
   } else if (dev->m_display) {
+    // Sound only: the window exists, empty and out of sight.
+    dev->m_display->setGeometry(0, 0, 0, 0);
     dev->m_display->hide();
   }
   Devices()[alias] = std::move(dev);
