@@ -8,20 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "TestSupport.h"
 #include "platform/imaging/Image.h"
 
 namespace convert_test {
 
-// Red top-left quarter, blue top-right quarter, green lower half: every turn and mirror
-// puts a different colour in the top-left corner.
-inline QImage Quarters(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(qRgb(0, 160, 0));
-  QPainter p(&img);
-  p.fillRect(0, 0, w / 2, h / 2, qRgb(220, 0, 0));
-  p.fillRect(w / 2, 0, w - w / 2, h / 2, qRgb(0, 0, 220));
-  return img;
-}
+using test::Quarters;
 
 inline bool WritePicture(const std::string& path, int w, int h, const char* format = nullptr) {
   if (format && std::string(format) == "gif")  // Qt has no GIF writer

@@ -30,15 +30,7 @@
 
 namespace {
 
-// A picture with a red top-left quarter, a blue top-right quarter and a green lower half.
-QImage Quarters(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(qRgb(0, 160, 0));
-  QPainter p(&img);
-  p.fillRect(0, 0, w / 2, h / 2, qRgb(220, 0, 0));
-  p.fillRect(w / 2, 0, w - w / 2, h / 2, qRgb(0, 0, 220));
-  return img;
-}
+using test::Quarters;
 
 bool Near(QRgb a, QRgb b, int tolerance = 40) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&

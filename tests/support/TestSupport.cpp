@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <fstream>
 #include <unistd.h>
@@ -80,6 +81,15 @@ AsOrdinaryUser::~AsOrdinaryUser() {
   if (m_bSwitched) {
     if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
   }
+}
+
+QImage Quarters(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(qRgb(0, 160, 0));
+  QPainter p(&img);
+  p.fillRect(0, 0, w / 2, h / 2, qRgb(220, 0, 0));
+  p.fillRect(w / 2, 0, w - w / 2, h / 2, qRgb(0, 0, 220));
+  return img;
 }
 
 void ProcessEvents(int ms) {

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: temporary folders, files made on the spot, and a fresh
 // main frame for widget tests.
 
+#include <QImage>
 #include <QString>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ private:
   bool m_bSwitched = false;
   bool m_bActive = false;
 };
+
+// A picture with a red top-left quarter, a blue top-right quarter and a green lower half:
+// every turn and mirror moves the colours to other corners.
+QImage Quarters(int w, int h);
 
 // Runs pending events for a moment.
 void ProcessEvents(int ms = 0);
