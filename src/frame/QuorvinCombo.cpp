@@ -9,6 +9,7 @@
 #include "app/PathServices.h"
 #include "frame/MainFrame.h"
 #include "frame/OwnerDrawMenu.h"
+#include "image/ImageGeometry.h"
 
 CQuorvinCombo::CQuorvinCombo(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
@@ -272,4 +273,21 @@ void CQuorvinCombo::DrawCombo(QPainter& p, int kind, const QColor& topLeft, cons
       break;
     default: break;
   }
+}
+
+bool CQuorvinCombo::StepZoom(int nID) {
+  const int current = currentIndex();
+  const bool typed = current < 0 || currentText() != itemText(current);
+  const ZoomStep step = DecideZoomStep(nID, typed ? -1 : current, count(), typed, currentText().toStdString());
+  if (step.kind == ZoomStep::Nothing) return false;
+  int index = step.index;
+  if (step.kind == ZoomStep::SelectText) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < count(); ++i) entries.push_back(itemText(i).toStdString());
+    index = FindZoomEntry(entries, step.text);
+  }
+  if (index < 0 || index >= count()) return false;
+  setCurrentIndex(index);
+  setEditText(itemText(index));
+  return true;
 }

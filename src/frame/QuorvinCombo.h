@@ -20,6 +20,9 @@ public:
   // Fills the list from a "\n"-separated text, selects item 0 and remembers its text.
   void FillList(const std::string& list);
   std::string Text() const;
+  // Zoom out, in, fit or full size (the command id) moves the selection along the list;
+  // false when nothing changed.
+  bool StepZoom(int nID);
 
   // The key handling that runs before normal dispatch; true when the key was used up.
   bool PreTranslateKey(int key);

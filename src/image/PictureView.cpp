@@ -17,6 +17,7 @@
 #include "app/MessageBox.h"  // g_bUnattended
 #include "convert/SavePictureAs.h"
 #include "frame/MainFrame.h"
+#include "frame/MenuCopy.h"
 #include "frame/QuorvinCombo.h"
 #include "image/IconFile.h"
 #include "image/ImageGeometry.h"
@@ -35,30 +36,8 @@ const QColor ICON_BACKGROUND(200, 200, 200);
 constexpr double PRINT_PIXELS_PER_INCH = 100.0;
 
 // Main-menu positions the context menu copies.
-constexpr int MENU_FILE = 0;
-constexpr int MENU_VIEW = 2;
-constexpr int VIEW_SUB_FILE = 4;
-constexpr int VIEW_SUB_IMAGE = 5;
 
 QJsonArray Pair(double a, double b) { return QJsonArray{a, b}; }
-
-// Adds the entries at the given positions of a copied menu; -1 adds a separator.
-void CopyEntries(QMenu& to, QMenu* from, std::initializer_list<int> positions) {
-  if (!from) return;
-  const QList<QAction*> actions = from->actions();
-  for (int pos : positions) {
-    if (pos < 0) {
-      to.addSeparator();
-    } else if (pos < actions.size() && !actions[pos]->isSeparator() && !actions[pos]->menu()) {
-      to.addAction(actions[pos]);
-    }
-  }
-}
-
-QMenu* SubMenuAt(QMenu* menu, int position) {
-  if (!menu || position >= menu->actions().size()) return nullptr;
-  return menu->actions()[position]->menu();
-}
 
 }  // namespace
 
@@ -230,23 +209,7 @@ void CPictureView::OnCommand(int nID) {
 void CPictureView::OnZoomCommand(int nID) {
   CMainFrame* frame = AfxGetMainFrame();
   CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr;
-  if (!combo) return;
-  const int current = combo->currentIndex();
-  const bool typed = current < 0 || combo->currentText() != combo->itemText(current);
-  const ZoomStep step =
-      DecideZoomStep(nID, typed ? -1 : current, combo->count(), typed, combo->currentText().toStdString());
-  int index = -1;
-  if (step.kind == ZoomStep::Nothing) return;
-  if (step.kind == ZoomStep::SelectIndex) {
-    index = step.index;
-  } else {
-    std::vector<std::string> entries;
-    for (int i = 0; i < combo->count(); ++i) entries.push_back(combo->itemText(i).toStdString());
-    index = FindZoomEntry(entries, step.text);
-  }
-  if (index < 0 || index >= combo->count()) return;
-  combo->setCurrentIndex(index);
-  combo->setEditText(combo->itemText(index));
+  if (!combo || !combo->StepZoom(nID)) return;
   RecalcImageLayout();
   RedrawAll();
 }
@@ -425,10 +388,10 @@ std::unique_ptr<QMenu> CPictureView::BuildContextMenu() {
   std::unique_ptr<QMenu> viewMenu = frame->CreatePopupFromMainMenu(MENU_VIEW, this);
   std::unique_ptr<QMenu> fileMenu = frame->CreatePopupFromMainMenu(MENU_FILE, this);
   auto menu = std::make_unique<QMenu>(this);
-  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_IMAGE), {0, 1, 2, 3, -1, 5, 6, 7, 8, -1, 10, -1});
-  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_FILE), {0, 1, 2, 3, -1});
-  CopyEntries(*menu, fileMenu.get(), {1});
-  if (!frame->IsFullScreen()) CopyEntries(*menu, fileMenu.get(), {-1, 3, 4});
+  CopyMenuEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_IMAGE), {0, 1, 2, 3, -1, 5, 6, 7, 8, -1, 10, -1});
+  CopyMenuEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_FILE), {0, 1, 2, 3, -1});
+  CopyMenuEntries(*menu, fileMenu.get(), {1});
+  if (!frame->IsFullScreen()) CopyMenuEntries(*menu, fileMenu.get(), {-1, 3, 4});
   return menu;
 }
 

@@ -15,6 +15,7 @@
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
+#include "frame/MenuCopy.h"
 #include "frame/QuorvinCombo.h"
 #include "image/ImageGeometry.h"
 #include "media/MediaBar.h"
@@ -26,28 +27,6 @@
 namespace {
 
 // Positions in the main menu.
-constexpr int MENU_FILE = 0;
-constexpr int MENU_EDIT = 1;
-constexpr int MENU_VIEW = 2;
-constexpr int VIEW_SUB_FILE = 4;
-constexpr int VIEW_SUB_IMAGE = 5;
-
-void CopyEntries(QMenu& to, QMenu* from, std::initializer_list<int> positions) {
-  if (!from) return;
-  const QList<QAction*> actions = from->actions();
-  for (int pos : positions) {
-    if (pos < 0) {
-      to.addSeparator();
-    } else if (pos < actions.size() && !actions[pos]->isSeparator() && !actions[pos]->menu()) {
-      to.addAction(actions[pos]);
-    }
-  }
-}
-
-QMenu* SubMenuAt(QMenu* menu, int position) {
-  if (!menu || position >= menu->actions().size()) return nullptr;
-  return menu->actions()[position]->menu();
-}
 
 QJsonArray Pair(int a, int b) { return QJsonArray{a, b}; }
 
@@ -144,22 +123,7 @@ void CMediaView::RelayoutVideo() {
 void CMediaView::SelectZoom(int nID) {
   CMainFrame* frame = AfxGetMainFrame();
   CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr;
-  if (!combo) return;
-  const int current = combo->currentIndex();
-  const bool typed = current < 0 || combo->currentText() != combo->itemText(current);
-  const ZoomStep step =
-      DecideZoomStep(nID, typed ? -1 : current, combo->count(), typed, combo->currentText().toStdString());
-  if (step.kind == ZoomStep::Nothing) return;
-  int index = step.index;
-  if (step.kind == ZoomStep::SelectText) {
-    std::vector<std::string> entries;
-    for (int i = 0; i < combo->count(); ++i) entries.push_back(combo->itemText(i).toStdString());
-    index = FindZoomEntry(entries, step.text);
-  }
-  if (index < 0 || index >= combo->count()) return;
-  combo->setCurrentIndex(index);
-  combo->setEditText(combo->itemText(index));
-  RelayoutVideo();
+  if (combo && combo->StepZoom(nID)) RelayoutVideo();
 }
 
 void CMediaView::OnZoomFit() { SelectZoom(ID_ZOOM_FIT); }
@@ -193,11 +157,11 @@ std::unique_ptr<QMenu> CMediaView::BuildContextMenu() {
   std::unique_ptr<QMenu> editMenu = frame->CreatePopupFromMainMenu(MENU_EDIT, this);
   std::unique_ptr<QMenu> fileMenu = frame->CreatePopupFromMainMenu(MENU_FILE, this);
   auto menu = std::make_unique<QMenu>(this);
-  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_IMAGE), {0, 1, 2, 3, -1, 10, -1});
-  CopyEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_FILE), {0, 1, 2, 3, -1});
-  CopyEntries(*menu, editMenu.get(), {3, -1});
-  CopyEntries(*menu, fileMenu.get(), {1});
-  if (!frame->IsFullScreen()) CopyEntries(*menu, fileMenu.get(), {-1, 3, 4});
+  CopyMenuEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_IMAGE), {0, 1, 2, 3, -1, 10, -1});
+  CopyMenuEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_FILE), {0, 1, 2, 3, -1});
+  CopyMenuEntries(*menu, editMenu.get(), {3, -1});
+  CopyMenuEntries(*menu, fileMenu.get(), {1});
+  if (!frame->IsFullScreen()) CopyMenuEntries(*menu, fileMenu.get(), {-1, 3, 4});
   // The copies' owners go with this function; the actions themselves are the frame's.
   return menu;
 }
