@@ -134,6 +134,9 @@ void CMediaBar::MediaOpened() {
   m_sliderPos.SetPageSize(10);
   m_nState = PLAYING;
   SetButtonImage(m_btnPlay, IMG_PAUSE);
+  // Each file opens on a device of its own, which starts at full volume: give it the stored
+  // volume first, so the volume the user chose carries over from file to file.
+  if (MediaVolume() != 0) m_pView->m_player.SetVolume(std::clamp(std::abs(MediaVolume()), 1, 100));
   m_sliderVolume.SetPos(std::clamp(m_pView->m_player.GetVolume(), 1, 100));
   MediaVolume() = Sign(MediaVolume()) * m_sliderVolume.GetPos();
 }

@@ -120,6 +120,7 @@ TEST_F(MediaViewTest, OpensAudioOnceWithTheStoredSoundState) {
   EXPECT_EQ(r.sent[6], "set QuorvinMedia audio all off");
   EXPECT_EQ(r.sent[7], "play QuorvinMedia from 0");
   EXPECT_EQ(r.Count("put "), 0u) << "audio is never placed";
+  EXPECT_EQ(r.Count("setaudio QuorvinMedia volume to 300"), 1u) << "the stored volume goes to the new device";
   CCmdUI ui{ID_EDIT_COPY};
   ASSERT_TRUE(view->OnUpdateCommand(ui));
   EXPECT_FALSE(ui.bEnabled);
