@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileio/AtomicFile.h"
 #include "platform/associations/DesktopEntry.h"
 #include "platform/associations/MimeAppsList.h"
 
@@ -87,34 +88,8 @@ long ReadBytes(const std::string& path, std::string& out) {
   return result;
 }
 
-// Writes beside the target and renames over it once the bytes are on disk: the target is
-// either the old file or the complete new one. A link is followed, not replaced.
-long WriteAtomically(std::string path, const std::string& bytes) {
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    path = real;
-    std::free(real);
-  }
-  const size_t slash = path.rfind('/');
-  std::string temp = path.substr(0, slash + 1) + ".quorvin-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
-  int err = 0;
-  for (size_t done = 0; !err && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) err = n < 0 ? errno : EIO;
-    else done += static_cast<size_t>(n);
-  }
-  struct stat st {};
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-  if (!err && ::fchmod(fd, mode) != 0) err = errno;
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err) ::unlink(temp.c_str());
-  return FromErrno(err);
+long WriteAtomically(const std::string& path, const std::string& bytes) {
+  return FromErrno(WriteFileAtomically(path, bytes));
 }
 
 // The list as it stands, ready to edit; ASSOC_INVALID_DATA when it is damaged.

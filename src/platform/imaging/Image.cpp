@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileio/AtomicFile.h"
 #include "platform/imaging/GifEncoder.h"
 #include "platform/imaging/ImageHeader.h"
 #include "platform/imaging/JpegCodec.h"
@@ -80,46 +81,10 @@ PixelFormat FormatOfPicture(const QImage& img) {
   return img.hasAlphaChannel() ? PixelFormat::ARGB32 : PixelFormat::RGB32;
 }
 
-mode_t CreationMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mode_t(0666 & ~mask);
-  }();
-  return mode;
-}
-
-// Writes to a temporary file beside the target and renames it over the target once the
-// bytes are safely on disk, so the target is either the old file or the complete new one.
-SaveStatus WriteAtomically(std::string path, const QByteArray& bytes) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Saving through a link replaces the file it points at, not the link.
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      path = real;
-      std::free(real);
-    }
-  }
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string temp = folder + (folder == "/" ? "" : "/") + ".quorvin-save-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return SaveStatus::WriteFailed;
-  bool ok = true;
-  for (qsizetype done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += n;
-  }
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) ok = false;
-  if (ok) ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : CreationMode()) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok ? SaveStatus::Ok : SaveStatus::WriteFailed;
+SaveStatus WriteAtomically(const std::string& path, const QByteArray& bytes) {
+  return WriteFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size()))) == 0
+             ? SaveStatus::Ok
+             : SaveStatus::WriteFailed;
 }
 
 QImage ScaledTo(const QImage& img, int width, int height) {
