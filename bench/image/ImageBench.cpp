@@ -25,22 +25,8 @@
 
 namespace {
 
-struct Frame {
-  CQuorvinDoc doc;
-  CMainFrame* frame;
-  Frame() {
-    if (!g_folderItems) g_folderItems = std::make_unique<FolderItemList>();
-    frame = new CMainFrame(&doc);
-    AfxGetQuorvinApp()->m_pMainWnd = frame;
-    frame->Create();
-    frame->resize(1600, 1000);
-    frame->show();
-    QApplication::processEvents();
-  }
-  ~Frame() {
-    AfxGetQuorvinApp()->m_pMainWnd = nullptr;
-    delete frame;
-  }
+struct Frame : bench::BenchFrame {
+  Frame() : BenchFrame(1600, 1000) {}
   void Zoom(const char* text) {
     CQuorvinCombo* combo = frame->ZoomCombo();
     combo->setCurrentIndex(combo->findText(text));

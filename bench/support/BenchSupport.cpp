@@ -8,6 +8,7 @@
 #include "app/FolderItems.h"
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
+#include "frame/MainFrame.h"
 #include "platform/profile/Profile.h"
 
 namespace bench {
@@ -28,6 +29,21 @@ BenchApp::BenchApp(char** argv) : m_home(QDir::tempPath() + "/quorvin-bench-home
 
 BenchApp::~BenchApp() {
   if (g_folderItems) g_folderItems->clear();
+}
+
+BenchFrame::BenchFrame(int width, int height) {
+  if (!g_folderItems) g_folderItems = std::make_unique<FolderItemList>();
+  frame = new CMainFrame(&doc);
+  AfxGetQuorvinApp()->m_pMainWnd = frame;
+  frame->Create();
+  frame->resize(width, height);
+  frame->show();
+  QCoreApplication::processEvents();
+}
+
+BenchFrame::~BenchFrame() {
+  AfxGetQuorvinApp()->m_pMainWnd = nullptr;
+  delete frame;
 }
 
 long StatusKiB(const char* field) {

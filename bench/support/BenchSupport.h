@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "text/QuorvinDoc.h"
+
 class CQuorvinApp;
+class CMainFrame;
 
 namespace bench {
 
@@ -19,6 +22,14 @@ private:
   QTemporaryDir m_home;
   int m_argc = 1;
   std::unique_ptr<CQuorvinApp> m_pApp;
+};
+
+// A main frame with its document, shown offscreen at the given size, as start-up makes it.
+struct BenchFrame {
+  BenchFrame(int width, int height);
+  ~BenchFrame();
+  CQuorvinDoc doc;
+  CMainFrame* frame = nullptr;
 };
 
 // A field of /proc/self/status ("VmRSS:", "VmHWM:") in KiB; 0 when it cannot be read.

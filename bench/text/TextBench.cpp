@@ -35,21 +35,8 @@ double Ms(QElapsedTimer& t) {
   return ms;
 }
 
-struct Frame {
-  CQuorvinDoc doc;
-  CMainFrame* frame = nullptr;
-  Frame() {
-    frame = new CMainFrame(&doc);
-    AfxGetQuorvinApp()->m_pMainWnd = frame;
-    frame->Create();
-    frame->resize(1280, 900);
-    frame->show();
-    QCoreApplication::processEvents();
-  }
-  ~Frame() {
-    AfxGetQuorvinApp()->m_pMainWnd = nullptr;
-    delete frame;
-  }
+struct Frame : bench::BenchFrame {
+  Frame() : BenchFrame(1280, 900) {}
   CQuorvinView* View() const { return dynamic_cast<CQuorvinView*>(frame->GetRightView()); }
 };
 

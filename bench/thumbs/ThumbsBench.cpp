@@ -74,13 +74,8 @@ int MakeAll(const std::string& dir) {
 }
 
 int ShowFolderTimed(const std::string& dir) {
-  CQuorvinDoc doc;
-  auto* frame = new CMainFrame(&doc);
-  AfxGetQuorvinApp()->m_pMainWnd = frame;
-  frame->Create();
-  frame->resize(1280, 900);
-  frame->show();
-  QCoreApplication::processEvents();
+  bench::BenchFrame bf(1280, 900);
+  CMainFrame* frame = bf.frame;
   if (frame->ViewKind() != VIEW_FOLDER) frame->SwitchView(VIEW_FOLDER);
   auto* view = dynamic_cast<CFolderView*>(frame->GetRightView());
   if (!view) return 1;
@@ -125,8 +120,6 @@ int ShowFolderTimed(const std::string& dir) {
 
   g_folderItems->clear();
   view->m_items.clear();
-  AfxGetQuorvinApp()->m_pMainWnd = nullptr;
-  delete frame;
   return 0;
 }
 

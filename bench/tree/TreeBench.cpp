@@ -30,13 +30,8 @@ namespace {
 long ResidentKiB() { return bench::StatusKiB("VmRSS:"); }
 
 int ExpandTimed(const std::string& dir, const std::string& filter) {
-  CQuorvinDoc doc;
-  auto* frame = new CMainFrame(&doc);
-  AfxGetQuorvinApp()->m_pMainWnd = frame;
-  frame->Create();
-  frame->resize(1280, 900);
-  frame->show();
-  QCoreApplication::processEvents();
+  bench::BenchFrame bf(1280, 900);
+  CMainFrame* frame = bf.frame;
   frame->m_strFilter = filter == "all" ? std::string(ALL_FILES_PATTERN) : BuildPatternList(0);
   CLeftView* tree = frame->GetLeftView();
   tree->Refresh();
@@ -83,8 +78,6 @@ int ExpandTimed(const std::string& dir, const std::string& filter) {
     const double stepMs = steps ? t.nsecsElapsed() / 1e6 / steps : 0.0;
     std::printf("tree: next file from the middle %.3f ms per step (%d steps, opening each file)\n", stepMs, steps);
   }
-  AfxGetQuorvinApp()->m_pMainWnd = nullptr;
-  delete frame;
   return 0;
 }
 
