@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libmpv-dev libgif-dev libjpeg62-turbo-dev libasound2-dev libglib2.0-dev
+  libmpv-dev libgif-dev libjpeg62-turbo-dev libasound2-dev libglib2.0-dev libglib2.0-bin
   libgtest-dev libgmock-dev
   xvfb xauth fonts-noto-cjk adwaita-icon-theme imagemagick sox ffmpeg
 )
