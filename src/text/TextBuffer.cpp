@@ -125,7 +125,7 @@ CTextBuffer::~CTextBuffer() {
 
 namespace {
 
-void LineEndMasksPlain(const char* p, size_t blocks, uint64_t* masks, uint8_t& high) {
+[[maybe_unused]] void LineEndMasksPlain(const char* p, size_t blocks, uint64_t* masks, uint8_t& high) {
   for (size_t b = 0; b < blocks; ++b, p += 64) {
     uint64_t mask = 0;
     for (int i = 0; i < 64; ++i) {

@@ -233,12 +233,6 @@ const char* ReportedType(const std::string& type) {
   return nullptr;
 }
 
-bool HasWord(const Words& w, size_t from, const char* word) {
-  for (size_t i = from; i < w.size(); ++i)
-    if (LowerAscii(w[i]) == word) return true;
-  return false;
-}
-
 uint32_t CheckReadableFile(const std::string& path) {
   // Non-blocking, so that a named pipe is refused instead of waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -246,7 +240,7 @@ uint32_t CheckReadableFile(const std::string& path) {
   struct stat st{};
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return regular ? 0 : MCIERR_INVALID_FILE;
+  return regular ? 0u : uint32_t(MCIERR_INVALID_FILE);
 }
 
 uint32_t DoOpen(const Words& w, Reply&) {
@@ -424,7 +418,7 @@ uint32_t DoSet(MciDevice& d, const Words& w, Reply&) {
     if (!ParseInteger(w[3], n)) return MCIERR_BAD_INTEGER;
     if (n < 10 || n > 100000) return MCIERR_OUTOFRANGE;
     double speed = static_cast<double>(n) / 1000.0;
-    return mpv_set_property(d.m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed) < 0 ? MCIERR_HARDWARE : 0;
+    return mpv_set_property(d.m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed) < 0 ? uint32_t(MCIERR_HARDWARE) : 0u;
   }
   if (k == "audio" && w.size() >= 5 && LowerAscii(w[3]) == "all") {
     const std::string s = LowerAscii(w[4]);
@@ -441,7 +435,7 @@ uint32_t DoSetAudio(MciDevice& d, const Words& w, Reply&) {
     if (!ParseInteger(w[4], n)) return MCIERR_BAD_INTEGER;
     if (n < 0 || n > 1000) return MCIERR_OUTOFRANGE;
     double volume = static_cast<double>(n) / 10.0;
-    return mpv_set_property(d.m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) < 0 ? MCIERR_HARDWARE : 0;
+    return mpv_set_property(d.m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) < 0 ? uint32_t(MCIERR_HARDWARE) : 0u;
   }
   if (w.size() == 3 && (LowerAscii(w[2]) == "on" || LowerAscii(w[2]) == "off")) {
     d.SetFlag("mute", LowerAscii(w[2]) == "off");
