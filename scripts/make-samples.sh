@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=samples
-stamp="$out/.made-v3"
+stamp="$out/.made-v4"
 [ -f "$stamp" ] && exit 0
 mkdir -p "$out/folder with spaces"
 
@@ -19,6 +19,8 @@ convert -size 200x150 xc:'#fb5607' -fill '#ffffff' -draw 'roundrectangle 20,20 1
 convert -size 300x200 gradient:'#8338ec'-'#3a86ff' -compress lzw "$out/gradient.tif"
 convert -size 160x120 gradient:'#06d6a0'-'#118ab2' "$out/teal.tga"
 convert -size 400x300 gradient:gray "$out/grey.jpg"
+# An EXIF file is a JPEG whose name says so.
+cp "$out/landscape.jpg" "$out/camera.exif"
 convert -size 48x48 xc:none -fill '#e63946' -draw 'circle 24,24 24,4' -define icon:auto-resize=48,32,16 "$out/dot.ico"
 # A cursor file: an icon file whose header says type 2, with a hot spot.
 convert -size 32x32 xc:none -fill '#000000' -draw 'polygon 2,2 2,26 9,19 14,30 18,28 13,17 22,17' "$out/.arrow.ico"

@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -57,7 +58,16 @@ void CScriptRunner::Step() {
     return;
   }
   if (m_nNext >= m_cmdLine.actions.size()) {
-    if (m_nDepth > 0) return;
+    if (m_nDepth > 0) {
+      // The script is over but a dialog one of its actions opened is still up, and nobody is
+      // left to answer it: cancel it so the run can end normally.
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+      }
+      QTimer::singleShot(20, this, &CScriptRunner::Step);
+      return;
+    }
     m_bFinished = true;
     CQuorvinApp* app = AfxGetQuorvinApp();
     if (m_bFailed && app) app->m_nExitCode = 2;

@@ -3,7 +3,8 @@
 #include "resources/CommandIds.h"
 
 const std::vector<int>& AllCommandIds() {
-  static const std::vector<int> ids = {
+  static const std::vector<int> ids = [] {
+    std::vector<int> list = {
       ID_IMAGE_TURN_LEFT, ID_IMAGE_TURN_RIGHT, ID_IMAGE_MIRROR_HORIZONTAL, ID_IMAGE_MIRROR_VERTICAL,
       ID_VIEW_FONT, ID_VIEW_FORECOLOR, ID_VIEW_BACKCOLOR, ID_WINDOW_TOPWINDOW, ID_VIEW_OPTION,
       ID_VIEW_EXPLORER, ID_VIEW_REFRESH, ID_VIEW_REFRESH_ALL, ID_FILE_SAVE_AS, ID_ZOOM_OUT, ID_ZOOM_IN,
@@ -13,7 +14,11 @@ const std::vector<int>& AllCommandIds() {
       ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_PRINT_SETUP, ID_FILE_MRU_FIRST, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
       ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL, ID_EDIT_UNDO, ID_APP_ABOUT,
       ID_APP_EXIT, ID_HELP_USING, ID_NEXT_PANE, ID_PREV_PANE, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
-  };
+    };
+    // The rest of the recent-file entries.
+    for (int id = ID_FILE_MRU_FIRST + 1; id <= ID_FILE_MRU_LAST; ++id) list.push_back(id);
+    return list;
+  }();
   return ids;
 }
 

@@ -150,3 +150,10 @@ TEST(Scripting, PathsKeepTheirBytesFromTheCommandLine) {
     EXPECT_TRUE(s["title"].toString().startsWith("Quorvin - bad"));
   }
 }
+
+TEST(Scripting, ADialogLeftOpenAtTheEndIsCancelled) {
+  ProgramRun run;
+  const QJsonObject s = run.State({"--command", "57664"});  // the About box, never answered
+  EXPECT_TRUE(s["refused"].toArray().isEmpty());
+  for (const char* id : {"57616", "57617", "57631", "218", "59393"}) EXPECT_TRUE(s["commands"].toObject().contains(id)) << id;
+}
