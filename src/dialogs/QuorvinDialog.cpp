@@ -1,7 +1,10 @@
 #include "dialogs/QuorvinDialog.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 
+#include "app/MessageBox.h"
 #include "app/PathServices.h"
 #include "dialogs/ModalRun.h"
 #include "platform/codepage/CodePage.h"
@@ -44,6 +47,7 @@ CQuorvinDialog::CQuorvinDialog(bool bOpenFileDialog, const std::string& defExt, 
   m_nFilterIndex = PreselectFilterIndex(defExt, filter);
   if (m_nFilterIndex > 0 && m_nFilterIndex <= filters.size()) selectNameFilter(filters[m_nFilterIndex - 1]);
   if (!fileName.empty()) {
+    m_strInitialPath = fileName;
     const size_t slash = fileName.rfind('/');
     if (slash != std::string::npos) setDirectory(QFile::decodeName(fileName.substr(0, slash + 1).c_str()));
     selectFile(QFile::decodeName(fileName.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
@@ -52,7 +56,33 @@ CQuorvinDialog::CQuorvinDialog(bool bOpenFileDialog, const std::string& defExt, 
 
 int CQuorvinDialog::DoModal() { return ExecModal(*this); }
 
+void CQuorvinDialog::accept() {
+  const auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  const QString typed = edit ? edit->text() : QString();
+  if (acceptMode() != AcceptSave || !typed.contains('"')) {
+    m_strTypedPath.clear();
+    QFileDialog::accept();
+    return;
+  }
+  // The toolkit reads quotes in the name field as a list of names, so `a "b".jpg` would save
+  // as `b`: a save takes the name exactly as typed instead.
+  QString path = typed.startsWith('/') ? typed : directory().absolutePath() + "/" + typed;
+  if (!defaultSuffix().isEmpty() && QFileInfo(typed).suffix().isEmpty()) path += "." + defaultSuffix();
+  if (QFileInfo(path).isDir()) return;
+  if (!testOption(DontConfirmOverwrite) && QFileInfo::exists(path) &&
+      AfxMessageBox(QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+                    QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  m_strTypedPath = QFile::encodeName(path).toStdString();
+  QDialog::accept();
+}
+
 std::string CQuorvinDialog::GetPathName() const {
+  if (!m_strTypedPath.empty()) return m_strTypedPath;
   const QStringList files = selectedFiles();
-  return files.isEmpty() ? std::string() : QFile::encodeName(files.front()).toStdString();
+  if (files.isEmpty()) return std::string();
+  // A proposed name that is not valid in the code page shows with replacement characters;
+  // when it comes back unchanged, it is still the file it named.
+  if (!m_strInitialPath.empty() && files.front() == QFile::decodeName(m_strInitialPath.c_str())) return m_strInitialPath;
+  return QFile::encodeName(files.front()).toStdString();
 }

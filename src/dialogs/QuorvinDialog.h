@@ -28,4 +28,10 @@ public:
   // The chosen file's byte path (empty before OK).
   std::string GetPathName() const;
   int m_nFilterIndex = 0;  // 1-based; 0 leaves the toolkit's choice
+
+  void accept() override;
+
+private:
+  std::string m_strInitialPath;  // the proposed file's bytes
+  std::string m_strTypedPath;    // a name with quotes, taken as typed
 };

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -97,4 +98,31 @@ TEST(ModalRun, AnUnansweredDialogCountsAsCancelledInUnattendedRuns) {
   typing.start(30);
   WhenModal<QDialog>([](QDialog* d) { QTimer::singleShot(300, d, &QDialog::accept); });
   EXPECT_EQ(ExecModal(dialog, 100), QDialog::Accepted);
+}
+
+TEST(QuorvinDialog, SavesUnderTheNameAsTypedAndKeepsTheProposedBytes) {
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  test::TempDir dir;
+  const std::string quoted = dir.Write("-n \"x\".jpg", "old");
+  dir.Write("x.jpg", "someone else's");
+  struct Case {
+    std::string proposed;
+    const char* typed;  // nullptr: leave the proposed name
+    std::string expected;
+  } cases[] = {
+      {quoted, nullptr, quoted},                      // quotes are part of the name, not a list
+      {dir.File("a.jpg"), "my \"best\" shot", dir.File("my \"best\" shot.jpg")},
+      {dir.File("b\xff\xfe.jpg"), nullptr, dir.File("b\xff\xfe.jpg")},  // bytes of the proposed name
+  };
+  for (const Case& c : cases) {
+    CQuorvinDialog dialog(false, "jpg", c.proposed, OFN_EXPLORER, BuildDialogFilter(FT_IMAGE, FTF_WRITABLE), nullptr);
+    dialog.show();
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    if (c.typed) edit->setText(QString::fromUtf8(c.typed));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.expected;
+    EXPECT_EQ(dialog.GetPathName(), c.expected);
+  }
+  EXPECT_EQ(test::ReadFile(dir.File("x.jpg")), "someone else's");
 }
