@@ -387,6 +387,7 @@ void CMainFrame::SwitchView(int kind) {
       }
       default: break;
     }
+    if (m_pRightView && m_pRightWidget) m_pRightView->OnViewClosing();
     m_pRightView = nullptr;
     if (widget) {
       m_wndSplitter->ReplaceRight(widget);

@@ -21,6 +21,9 @@ public:
   virtual void ContributeState(QJsonObject& state) const {}
   // Called when the view becomes, or stops being, the frame's active view.
   virtual void OnActivateView(bool bActivate) {}
+  // Called when the frame takes the view out of the pane; the widget itself goes a moment
+  // later, so anything it shares with the next view (a device, an alias) is let go here.
+  virtual void OnViewClosing() {}
 
 protected:
   CQuorvinDoc* m_pDocument;

@@ -66,8 +66,18 @@ CMediaView::CMediaView(CQuorvinDoc* pDoc, QWidget* parent, MciBackend backend)
 }
 
 CMediaView::~CMediaView() {
-  m_player.Close();
+  if (!m_bClosed) m_player.Close();
   delete m_bar;
+}
+
+void CMediaView::OnViewClosing() {
+  if (m_bClosed) return;
+  m_bClosed = true;
+  if (m_bar) {
+    m_bar->m_timer.stop();  // its polls would reach the next view's device
+    m_bar->hide();
+  }
+  m_player.Close();
 }
 
 void CMediaView::OnInitialUpdate() {}

@@ -26,6 +26,8 @@ public:
 
   QWidget* Widget() override { return this; }
   void OnInitialUpdate() override;
+  // Closes the device at once: the next media view opens the same alias.
+  void OnViewClosing() override;
   void ContributeState(QJsonObject& state) const override;
 
   bool HandlesCommand(int nID) const override;
@@ -47,6 +49,7 @@ public:
   CMciPlayer m_player;
   bool m_bHasVideo = false;
   std::string m_strPath;
+  bool m_bClosed = false;  // the device was let go when the view left the pane
   bool m_bFullScreenLayout = false;
   uint32_t m_nKind = 0;
   QRect m_rcVideo;

@@ -374,3 +374,25 @@ TEST_F(MediaViewTest, PointerOverTheVideoReachesTheViewAndTheWheelWalksTheFiles)
 }
 
 }  // namespace
+
+TEST_F(MediaViewTest, AViewLeavingThePaneLetsItsDeviceGoAtOnce) {
+  const test::TempDir& dir = m_dir;
+  const std::string first = test::WriteWav(dir.File("first.wav"), 3000);
+  const std::string second = test::WriteWav(dir.File("second.wav"), 3000);
+  QImage picture(32, 24, QImage::Format_RGB32);
+  picture.fill(Qt::gray);
+  const std::string image = dir.File("between.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(image)));
+  const size_t messages = UnattendedMessages().size();
+  OpenInFrame(first);
+  // The old view is deleted only later; the next media view opens the same alias at once.
+  ASSERT_TRUE(m_fx.Doc()->OnOpenDocument(image));
+  CMediaView* view = OpenInFrame(second);
+  ASSERT_NE(view, nullptr);
+  test::ProcessEvents(600);  // the old bar would have polled by now
+  EXPECT_EQ(UnattendedMessages().size(), messages) << (UnattendedMessages().empty() ? "" : UnattendedMessages().back().toStdString());
+  QJsonObject state;
+  view->ContributeState(state);
+  EXPECT_EQ(state["media"].toObject()["state"].toString(), "playing");
+  EXPECT_EQ(state["media"].toObject()["path"].toString().toStdString(), second);
+}
