@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Configures (once) and builds Quorvin into build/.
+# Configures (once) and builds Quorvin into build/ (QUORVIN_JOBS limits the parallel jobs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build -- -j"$(nproc)"
+cmake --build build -- -j"${QUORVIN_JOBS:-$(nproc)}"

@@ -8,8 +8,13 @@ PACKAGES=(
   libmpv-dev libgif-dev libjpeg62-turbo-dev libasound2-dev libglib2.0-dev libglib2.0-bin
   libgtest-dev libgmock-dev
   xvfb xauth fonts-noto-cjk adwaita-icon-theme imagemagick sox ffmpeg
+  libvips-dev libvips-tools libraw-dev libexiv2-dev liblcms2-dev webp libheif-examples libopenjp2-tools
+  libuchardet-dev libfluidsynth-dev fluid-soundfont-gm
+  libavformat-dev libavcodec-dev libswscale-dev
+  clang libclang-rt-14-dev
+  appstream desktop-file-utils xdg-utils dpkg-dev debhelper
 )
-if [ "${QUORVIN_BENCH:-0}" = 1 ]; then PACKAGES+=(libvips-tools clang libclang-rt-14-dev python3); fi
+if [ "${QUORVIN_BENCH:-0}" = 1 ]; then PACKAGES+=(python3); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -19,6 +24,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 fi
