@@ -7,4 +7,4 @@ cd "$(dirname "$0")"
 ./scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+ctest --output-on-failure -j"${QUORVIN_JOBS:-$(nproc)}" --timeout 300
