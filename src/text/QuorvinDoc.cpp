@@ -15,6 +15,7 @@
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fileio/RegularFile.h"
 #include "text/TextCodePage.h"
 
 CQuorvinDoc::CQuorvinDoc() = default;
@@ -132,8 +133,8 @@ bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
   m_strPathName = path;
   m_strShownPath = path;
 
-  // Non-blocking, so that a pipe or device given a text name cannot hang the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A pipe or device given a text name is refused before anything could wait on it.
+  const int fd = OpenRegularFile(path);
   if (fd < 0) {
     ReportLoadFailure(LoadResult::OpenFailed, errno, path);
     return false;
@@ -144,9 +145,6 @@ bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
   if (::fstat(fd, &st) != 0) {
     result = LoadResult::OpenFailed;
     error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    result = LoadResult::OpenFailed;
-    error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
   } else if (st.st_size != 0) {
     result = Serialize(fd, path);
     error = errno;

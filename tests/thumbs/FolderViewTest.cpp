@@ -540,9 +540,8 @@ TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
   ASSERT_EQ(View()->m_nHot, landscape);
   EXPECT_EQ(View()->m_items[static_cast<size_t>(landscape)]->m_strInfo, "640x480x24b");
   const QImage shot = Frame()->grab().toImage();
-  const QString out = QDir::tempPath() + "/quorvin-thumbs-samples.png";
+  const QString out = QString::fromStdString(m_dir.File("thumbs-samples.png"));
   EXPECT_TRUE(shot.save(out));
-  std::printf("screenshot: %s\n", out.toLocal8Bit().constData());
 }
 
 }  // namespace

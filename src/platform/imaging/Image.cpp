@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/fileio/AtomicFile.h"
+#include "platform/fileio/RegularFile.h"
 #include "platform/imaging/GifEncoder.h"
 #include "platform/imaging/ImageHeader.h"
 #include "platform/imaging/JpegCodec.h"
@@ -38,7 +39,8 @@ QImage ForDisplay(QImage img) {
 }
 
 bool TooLarge(const ImageHeader& h) {
-  return h.width > 0 && h.height > 0 && h.width * h.height > MAX_DECODE_PIXELS;
+  // Divided rather than multiplied: two 32-bit dimensions overflow even a 64-bit product.
+  return h.width > 0 && h.height > 0 && h.width > MAX_DECODE_PIXELS / h.height;
 }
 
 const char* QtFormatName(FileFormat kind) {
@@ -94,35 +96,7 @@ QImage ScaledTo(const QImage& img, int width, int height) {
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool statted = ::fstat(fd, &st) == 0;
-  if (!statted || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE_BYTES) {
-    const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
-    ::close(fd);
-    errno = err;
-    return false;
-  }
-  out.resize(size_t(st.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      out.clear();
-      errno = err;
-      return false;
-    }
-    if (n == 0) break;
-    done += size_t(n);
-  }
-  ::close(fd);
-  out.resize(done);  // a file that shrank while read keeps what was there
-  return true;
+  return ReadRegularFile(path, out, MAX_FILE_BYTES);
 }
 
 CImage CImage::FromMemory(const void* data, size_t size) {

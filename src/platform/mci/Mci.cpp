@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileio/RegularFile.h"
 #include "platform/mci/MciText.h"
 #include "platform/mixer/Mixer.h"
 
@@ -234,13 +235,13 @@ const char* ReportedType(const std::string& type) {
 }
 
 uint32_t CheckReadableFile(const std::string& path) {
-  // Non-blocking, so that a named pipe is refused instead of waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? MCIERR_FILE_NOT_FOUND : MCIERR_FILE_READ;
-  struct stat st{};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  return regular ? 0u : uint32_t(MCIERR_INVALID_FILE);
+  const int fd = OpenRegularFile(path);
+  if (fd >= 0) {
+    ::close(fd);
+    return 0;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return MCIERR_FILE_NOT_FOUND;
+  return errno == EACCES || errno == EISDIR ? uint32_t(MCIERR_INVALID_FILE) : uint32_t(MCIERR_FILE_READ);
 }
 
 uint32_t DoOpen(const Words& w, Reply&) {
