@@ -155,5 +155,5 @@ TEST(Scripting, ADialogLeftOpenAtTheEndIsCancelled) {
   ProgramRun run;
   const QJsonObject s = run.State({"--command", "57664"});  // the About box, never answered
   EXPECT_TRUE(s["refused"].toArray().isEmpty());
-  for (const char* id : {"57616", "57617", "57631", "218", "59393"}) EXPECT_TRUE(s["commands"].toObject().contains(id)) << id;
+  for (const char* id : {"57616", "57617", "57631", "218", "59393", "32811", "57608"}) EXPECT_TRUE(s["commands"].toObject().contains(id)) << id;
 }

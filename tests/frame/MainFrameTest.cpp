@@ -81,8 +81,9 @@ TEST_F(FrameTest, EnableRulesFollowTheViewKind) {
     int id;
     bool on[4];
   } rows[] = {
-      {ID_FILE_SAVE_AS, {false, true, true, true}},       {ID_FILE_PRINT, {false, false, true, true}},
-      {ID_FILE_PRINT_PREVIEW, {false, false, true, true}}, {ID_EDIT_UNDO, {false, false, false, false}},
+      // Save As and printing only where a view carries them out: the picture view.
+      {ID_FILE_SAVE_AS, {false, false, true, false}},     {ID_FILE_PRINT, {false, false, true, false}},
+      {ID_FILE_PRINT_PREVIEW, {false, false, true, false}}, {ID_EDIT_UNDO, {false, false, false, false}},
       {ID_EDIT_CUT, {false, false, false, false}},         {ID_EDIT_PASTE, {false, false, false, false}},
       {ID_ZOOM_OUT, {false, false, true, true}},           {ID_ZOOM_IN, {false, false, true, true}},
       {ID_ZOOM_FIT, {false, false, true, true}},           {ID_ZOOM_FULL, {false, false, true, true}},
