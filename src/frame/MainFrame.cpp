@@ -674,7 +674,15 @@ void CMainFrame::OnUpdateFrameTitle() {
   setWindowTitle(title.empty() ? QString("Quorvin") : "Quorvin - " + CodePage::ToQString(title));
 }
 
-void CMainFrame::EnableFrame(bool bEnable) { setEnabled(bEnable); }
+void CMainFrame::EnableFrame(bool bEnable) {
+  // Disabling the window takes the keyboard focus away; it comes back where it was.
+  if (!bEnable && isEnabled()) m_pFocusBeforeDisable = QApplication::focusWidget();
+  setEnabled(bEnable);
+  if (bEnable && m_pFocusBeforeDisable && m_pFocusBeforeDisable->isVisible()) {
+    m_pFocusBeforeDisable->setFocus();
+    m_pFocusBeforeDisable = nullptr;
+  }
+}
 
 
 // ---------------------------------------------------------------- events

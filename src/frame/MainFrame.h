@@ -172,6 +172,7 @@ private:
   bool m_bStatusBarShown = true;
   std::map<int, QAction*> m_actions;
   QPointer<QWidget> m_pRightWidget;
+  QPointer<QWidget> m_pFocusBeforeDisable;
   CQuorvinViewBase* m_pRightView = nullptr;
   CLeftView* m_pLeftView = nullptr;
   bool m_bCreated = false;
