@@ -72,7 +72,7 @@ void CThumbnailItem::MakeThumbnail() {
   m_nFileKind = GetFileKind(path);
   // A folder, pipe or device whose name ends like an image shows its shell icon; only a
   // regular file is read for a picture.
-  if ((m_nFileKind & (FT_IMAGE | FT_GIF | FT_ICON)) && !IsRegularFile(path)) m_nFileKind = 0;
+  if ((m_nFileKind & (FT_IMAGE | FT_GIF | FT_ICON)) && IsSpecialFile(path)) m_nFileKind = 0;
 
   Imaging::CImage image;
   if (m_nFileKind == FT_IMAGE || (m_nFileKind & FT_GIF)) {

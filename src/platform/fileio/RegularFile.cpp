@@ -36,6 +36,11 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsSpecialFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool ReadRegularFile(const std::string& path, std::string& out, long long maxBytes) {
   out.clear();
   const int fd = OpenRegularFile(path);

@@ -12,6 +12,9 @@ int OpenRegularFile(const std::string& path);
 
 // True when the path names a regular file (or a link to one).
 bool IsRegularFile(const std::string& path);
+// True when the path names something that is there but no regular file: a folder, pipe,
+// socket or device.
+bool IsSpecialFile(const std::string& path);
 
 // Reads a whole regular file into out. A file larger than maxBytes is refused with EFBIG;
 // a file that shrinks while it is read keeps what was there. On failure out is empty and
