@@ -68,6 +68,9 @@ ConvertCommand ParseConvertCommand(const std::vector<std::string>& args) {
   auto fail = [&](const std::string& message) {
     if (cmd.error.empty()) cmd.error = message;
   };
+  for (size_t i = 1; i < args.size(); ++i)
+    if (args[i] == "--help" || args[i] == "-h") cmd.bHelp = true;
+  if (cmd.bHelp) return cmd;
   for (size_t i = 1; i < args.size() && cmd.error.empty(); ++i) {
     std::string name = args[i], value;
     bool hasValue = false;
@@ -90,9 +93,7 @@ ConvertCommand ParseConvertCommand(const std::vector<std::string>& args) {
       target = true;
     };
     int n = 0;
-    if (name == "--help" || name == "-h") {
-      cmd.bHelp = true;
-    } else if (name == "--convert") {
+    if (name == "--convert") {
       if (!takeValue()) break;
       o.strSourceFolder = value;
       haveSource = true;
