@@ -20,6 +20,7 @@
 #include "app/MessageBox.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
+#include "convert/ConvertCommand.h"
 #include "frame/CommandRouter.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
@@ -89,7 +90,8 @@ std::string CommandLineHelp() {
          "  --wait-ms N        let the program run for N milliseconds\n"
          "  --state FILE       write the program's state as JSON\n"
          "  --screenshot FILE  write a PNG of the main window\n"
-         "  --help, --version\n";
+         "  --help, --version\n\n" +
+         ConvertCommandHelp();
 }
 
 // ---------------------------------------------------------------- the run
