@@ -40,8 +40,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       {"--select", A::Select},     {"--wait-ms", A::WaitMs},  {"--state", A::State},
       {"--screenshot", A::Screenshot},
   };
+  bool optionsEnded = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // After "--" every argument is a path, whatever it looks like.
+    if (optionsEnded || arg == "--") {
+      if (optionsEnded && cl.file.empty()) cl.file = AbsolutePath(arg);
+      optionsEnded = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       cl.bHelp = true;
       continue;
@@ -80,7 +87,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CommandLineHelp() {
-  return "Usage: quorvin [options] [path]\n"
+  return "Usage: quorvin [options] [--] [path]\n"
          "Starts Quorvin, optionally with a file or folder.\n\n"
          "Scripting options, run in order once start-up is idle:\n"
          "  --geometry WxH     window size for this run (not stored)\n"

@@ -241,3 +241,17 @@ TEST(Scripting, ShortcutsNamingEachOtherEndAtTheFirst) {
     EXPECT_EQ(s["tree"].toObject()["selectedPath"].toString().toStdString(), start);
   }
 }
+
+// After "--" a name that looks like an option is a path like any other.
+TEST(Scripting, DoubleDashEndsTheOptions) {
+  ProgramRun run;
+  const std::string odd = run.Home().Write("--command=57665.txt", "one\ntwo\n");
+  ASSERT_EQ(::chdir(run.Home().Path().c_str()), 0);  // the name is given as typed, relative
+  const std::string file = run.Home().File("state.json");
+  const RunResult r = run.Start({"--state", QString::fromStdString(file), "--", "--command=57665.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject s = QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(file))).object();
+  EXPECT_EQ(s["viewKind"].toInt(), 1);
+  EXPECT_EQ(s["document"].toObject()["shownPath"].toString().toStdString(), odd);
+  EXPECT_EQ(run.Start({"--command=57665.txt"}).exitCode, 2);  // without "--" it is an option
+}

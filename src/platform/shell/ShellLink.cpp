@@ -86,21 +86,6 @@ bool ReadStringData(Reader& r, bool unicode, std::string& out) {
 // Shortcut files are small; anything bigger is no shortcut of ours to follow.
 constexpr long long kMaxShortcutBytes = 1 << 20;
 
-std::string DesktopEntryPath(const std::string& path) {
-  std::string bytes;
-  if (!ReadRegularFile(path, bytes, kMaxShortcutBytes)) return {};
-  GKeyFile* file = g_key_file_new();
-  std::string result;
-  if (g_key_file_load_from_data(file, bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr)) {
-    if (gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_PATH, nullptr)) {
-      result = value;
-      g_free(value);
-    }
-  }
-  g_key_file_free(file);
-  return result;
-}
-
 std::string LowerSuffix(const std::string& path, size_t n) {
   return path.size() < n ? std::string() : CodePage::ToLowerMB(std::string_view(path).substr(path.size() - n));
 }
@@ -141,10 +126,23 @@ bool IsShortcutFile(const std::string& path) {
   return LowerSuffix(path, 4) == ".lnk" || LowerSuffix(path, 8) == ".desktop";
 }
 
+std::string ParseDesktopEntryPath(std::string_view bytes) {
+  GKeyFile* file = g_key_file_new();
+  std::string result;
+  if (g_key_file_load_from_data(file, bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr)) {
+    if (gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_PATH, nullptr)) {
+      result = value;
+      g_free(value);
+    }
+  }
+  g_key_file_free(file);
+  return result;
+}
+
 std::string ReadShortcutWorkDir(const std::string& path) {
-  if (LowerSuffix(path, 8) == ".desktop") return DesktopEntryPath(path);
   std::string bytes;
   if (!ReadRegularFile(path, bytes, kMaxShortcutBytes)) return {};
+  if (LowerSuffix(path, 8) == ".desktop") return ParseDesktopEntryPath(bytes);
   ShellLinkStrings strings;
   if (!ParseShellLink(bytes, strings)) return {};
   return strings.workingDir;
