@@ -13,7 +13,7 @@
 #include "app/MessageBox.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "platform/codepage/CodePage.h"
 #include "text/TextCodePage.h"
 
@@ -99,7 +99,7 @@ CQuorvinDoc::LoadResult CQuorvinDoc::Serialize(int fd, const std::string& path) 
   m_strPathName = path;
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->AddToRecentFileList(path);
   m_strShownPath = path;
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->ShowPathInTree(path);
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->ShowPathInTree(path);
   return LoadResult::Ok;
 }
 
@@ -125,7 +125,7 @@ bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
     viewKind = VIEW_MEDIA;
   }
 
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (frame) frame->SwitchView(viewKind);
   ClearLines();
   if (frame) frame->AdmitInFilter(path);
@@ -183,5 +183,5 @@ void CQuorvinDoc::ReportLoadFailure(LoadResult result, int error, const std::str
 
 void CQuorvinDoc::SetTitle(const std::string& title) {
   m_strTitle = title;
-  if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->GetDocument() == this) frame->OnUpdateFrameTitle();
+  if (CFrameServices* frame = AfxGetFrameServices(); frame && frame->GetDocument() == this) frame->OnUpdateFrameTitle();
 }
