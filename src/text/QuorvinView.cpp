@@ -19,11 +19,15 @@
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/Encoding.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
 #include "text/TextCodePage.h"
 
 namespace {
+
+// Bytes of a line measured for its width before the rest is extrapolated.
+constexpr size_t WIDTH_BUDGET = 64 * 1024;
 
 QColor ToQColor(COLORREF c) { return QColor(RGB_R(c), RGB_G(c), RGB_B(c)); }
 
@@ -120,8 +124,9 @@ void CQuorvinView::MeasureMetrics() {
   m_model.m_nLineHeight = h;
   // Tab stops follow the default font of a fresh surface, not the chosen one.
   m_nAveCharWidth = std::max(QFontMetrics(viewport()->font()).averageCharWidth(), 1);
-  m_wCodePage = TextCodePage::CodePageFromCharSet(m_nFontCharSet);
-  if (GetDocument() && GetDocument()->m_bUtf8Text) m_wCodePage = CodePage::CP_UTF8;
+  // Characters are stepped in the encoding the document found or was told.
+  m_wCodePage = GetDocument() && GetDocument()->m_nLinesCodePage != 0 ? GetDocument()->m_nLinesCodePage
+                                                                      : TextCodePage::CodePageFromCharSet(m_nFontCharSet);
   m_model.m_nCodePage = m_wCodePage;
   const int tab = m_nTabSize > 0 ? m_nTabSize * m_nAveCharWidth : 8 * m_nAveCharWidth;
   const QFontMetrics fm(*m_pFont, viewport());
@@ -151,16 +156,28 @@ void CQuorvinView::OnDraw(QPainter& dc) {
 
   m_model.SetClientSize(viewport()->width(), viewport()->height());
   m_model.UpdateVerticalRange();
+  // A text loaded again keeps the caret's line, where the line is still there.
+  if (const int line = newContent && doc ? doc->TakeReloadLine() : -1; line > 0 && m_model.LineCount() > 0) {
+    m_model.m_nCaretRow = std::min(line, m_model.LineCount() - 1);
+    m_model.UpdateCaret();
+    m_model.m_nRememberX = m_model.m_ptCaret.x();
+    m_model.TakeEffects();
+  }
   const auto [first, end] = m_model.VisibleLines();
-  for (int row = first; row < end; ++row) PaintLine(dc, row);
-
-  // A new font changes the widths too, so the range follows it.
+  // The horizontal range follows the widest line seen: the longest one at first, then
+  // every line that comes into sight, so a line made wide by tabs is reached to its end.
+  // A huge line is measured only in part, its width extrapolated.
   if (newContent || remeasure) {
     const int count = m_model.LineCount();
     const int longest = doc ? doc->m_nLongestLine : 0;
-    m_model.m_nLongestWidth = count > 0 && longest < count ? m_layout.LineWidth(longest, m_model.Line(longest)) : 0;
+    m_model.m_nLongestWidth =
+        count > 0 && longest < count ? m_layout.EstimatedWidth(longest, m_model.Line(longest), WIDTH_BUDGET) : 0;
   }
+  for (int row = first; row < end; ++row)
+    m_model.m_nLongestWidth = std::max(m_model.m_nLongestWidth, m_layout.EstimatedWidth(row, m_model.Line(row), WIDTH_BUDGET));
   m_model.UpdateHorizontalRange();
+  for (int row = first; row < end; ++row) PaintLine(dc, row);
+
   SyncScrollBars();
 
   // The status bar is another window: refresh it once this paint is over.
@@ -193,16 +210,17 @@ void CQuorvinView::OnDraw(QPainter& dc) {
 void CQuorvinView::DrawPiece(QPainter& dc, int row, size_t from, size_t to, COLORREF text, COLORREF back) {
   if (row < 0 || m_model.LineCount() == 0) return;
   const int h = m_model.m_nLineHeight;
-  const int hoff = m_model.HorizontalOffset();
+  const int64_t hoff = m_model.HorizontalOffset();
   const int y = h * (row - m_model.FirstVisibleLine());
   const QColor textColor = ToQColor(text), backColor = ToQColor(back);
   dc.save();
   dc.setClipRect(QRect(0, y, viewport()->width(), h), Qt::IntersectClip);
   dc.setPen(textColor);
   m_layout.ForEachPiece(row, m_model.Line(row), from, to, hoff, hoff + viewport()->width(),
-                        [&](int x, int width, const QString& piece) {
-                          dc.fillRect(QRect(x - hoff, y, width, h), backColor);
-                          if (!piece.isEmpty()) dc.drawText(QPoint(x - hoff, y + m_nBaseline), piece);
+                        [&](int64_t x, int width, const QString& piece) {
+                          const int left = ClampToInt(x - hoff);
+                          dc.fillRect(QRect(left, y, width, h), backColor);
+                          if (!piece.isEmpty()) dc.drawText(QPoint(left, y + m_nBaseline), piece);
                         });
   dc.restore();
 }
@@ -240,7 +258,7 @@ void CQuorvinView::SyncScrollBars() {
   const CScrollAxis* axes[2] = {&m_model.m_vert, &m_model.m_horz};
   QScrollBar* bars[2] = {verticalScrollBar(), horizontalScrollBar()};
   for (int i = 0; i < 2; ++i) {
-    bars[i]->setRange(0, axes[i]->BarMaximum());
+    bars[i]->setRange(0, axes[i]->nMax);
     bars[i]->setPageStep(std::max(axes[i]->nPage, 1));
     bars[i]->setSingleStep(1);
     bars[i]->setValue(axes[i]->nPos);
@@ -408,7 +426,7 @@ bool CQuorvinView::HandlesCommand(int nID) const { return nID == ID_EDIT_SELECT_
 
 bool CQuorvinView::OnUpdateCommand(CCmdUI& ui) {
   if (ui.nID != ID_EDIT_SELECT_ALL) return false;
-  ui.Enable(m_model.m_vert.nMax > 0);
+  ui.Enable(m_model.LineCount() >= 2);
   return true;
 }
 
@@ -424,6 +442,26 @@ void CQuorvinView::OnCommand(int nID) {
     case ID_VIEW_BACKCOLOR: PickColor(true); break;
     default: break;
   }
+}
+
+void CQuorvinView::ReloadText() {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc) return;
+  doc->SetReloadLine(m_model.m_nCaretRow);
+  if (doc->ReloadText()) viewport()->update();
+  else doc->SetReloadLine(-1);
+}
+
+void CQuorvinView::ChooseEncoding(int codePage) {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc) return;
+  doc->SetEncodingChoice(codePage);
+  // The font's character set follows a choice that has one.
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) {
+    const int charSet = TextCodePage::CharSetFromCodePage(codePage);
+    if (charSet >= 0) app->m_nFontCharSet = m_nFontCharSet = charSet;
+  }
+  ReloadText();
 }
 
 void CQuorvinView::CopySelection() {
@@ -482,5 +520,10 @@ void CQuorvinView::ContributeState(QJsonObject& state) const {
   text["vmax"] = m_model.m_vert.nMax;
   text["hmax"] = m_model.m_horz.nMax;
   text["lineHeight"] = m_model.m_nLineHeight;
+  text["topLine"] = m_model.FirstVisibleLine();
+  const CQuorvinDoc* doc = GetDocument();
+  text["encoding"] = QString::fromStdString(doc ? CodePage::IanaName(doc->m_nCodePage) : std::string());
+  text["encodingChoice"] = QString::fromStdString(doc && doc->EncodingChoice() ? CodePage::IanaName(doc->EncodingChoice()) : std::string("Auto"));
+  text["changedOnDisk"] = doc && doc->ChangedOnDisk();
   state["text"] = text;
 }

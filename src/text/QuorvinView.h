@@ -33,6 +33,10 @@ public:
   bool HasSelection() const { return m_model.HasSelection(); }
   // Copies the selection to the clipboard as text.
   void CopySelection();
+  // Loads the shown file again, the caret staying on its line.
+  void ReloadText();
+  // Shows the file in another encoding (0: the one found out).
+  void ChooseEncoding(int codePage);
 
   void ResetView();
   void CreateViewFont();
