@@ -22,7 +22,7 @@
 #include "text/TextCodePage.h"
 
 CQuorvinDoc::CQuorvinDoc() = default;
-CQuorvinDoc::~CQuorvinDoc() = default;
+CQuorvinDoc::~CQuorvinDoc() { CancelFind(); }
 
 bool CQuorvinDoc::OnNewDocument() {
   SetTitle("");
@@ -30,6 +30,7 @@ bool CQuorvinDoc::OnNewDocument() {
 }
 
 void CQuorvinDoc::ClearLines() {
+  CancelFind();  // the search reads the lines about to go
   m_arrLines.clear();
   m_nLineCount = 0;
   m_converted.reset();
@@ -216,6 +217,33 @@ bool CQuorvinDoc::ReloadText() {
   WatchFile(m_strPathName, StampOf(st));
   m_bNewContent = true;
   return true;
+}
+
+// ---------------------------------------------------------------- finding
+
+void CQuorvinDoc::StartFind(const FindQuery& query, size_t from, bool bForward) {
+  CancelFind();
+  m_findQuery = query;
+  m_bFindCancel = false;
+  m_bFindDone = false;
+  m_nFindProgress = 0;
+  m_findThread = std::thread([this, from, bForward] {
+    m_findResult = FindText(m_arrLines, m_findQuery, from, bForward, m_bFindCancel, &m_nFindProgress);
+    m_bFindDone = true;
+  });
+}
+
+bool CQuorvinDoc::TakeFindResult(FindMatch& match) {
+  if (!m_findThread.joinable() || !m_bFindDone.load()) return false;
+  m_findThread.join();
+  match = m_findResult;
+  return true;
+}
+
+void CQuorvinDoc::CancelFind() {
+  if (!m_findThread.joinable()) return;
+  m_bFindCancel = true;
+  m_findThread.join();
 }
 
 // ---------------------------------------------------------------- changes on disk

@@ -14,6 +14,9 @@
 
 #include "frame/CommandTarget.h"
 #include "text/TextBuffer.h"
+#include "text/TextFind.h"
+#include <atomic>
+#include <thread>
 
 class QFileSystemWatcher;
 class QSocketNotifier;
@@ -48,6 +51,15 @@ public:
   bool ChangedOnDisk() const { return m_bChangedOnDisk; }
   // Compares the file on disk with the one loaded; says so in the status bar once.
   void CheckFileOnDisk();
+
+  // A search of the lines on a thread of its own; the lines stay until it has ended.
+  void StartFind(const FindQuery& query, size_t from, bool bForward);
+  bool FindRunning() const { return m_findThread.joinable() && !m_bFindDone.load(); }
+  // True once a search has ended, with its result; the next call is false again.
+  bool TakeFindResult(FindMatch& match);
+  // The share of the text searched, in thousandths.
+  int FindProgress() const { return m_nFindProgress.load(); }
+  void CancelFind();
   // Splits a buffer into lines (no list for n == 0); writes a NUL at p[n].
   static std::vector<std::string_view> SplitLines(char* p, size_t n);
 
@@ -109,6 +121,12 @@ private:
   std::string m_strWatched;
   std::unique_ptr<QFileSystemWatcher> m_pWatcher;
   std::unique_ptr<QSocketNotifier> m_pCopyNotice;
+  std::thread m_findThread;
+  std::atomic<bool> m_bFindCancel{false};
+  std::atomic<bool> m_bFindDone{false};
+  std::atomic<int> m_nFindProgress{0};
+  FindQuery m_findQuery;
+  FindMatch m_findResult;
   std::string m_strPathName;
   std::string m_strTitle;
 };

@@ -22,6 +22,8 @@
 #include "platform/codepage/Encoding.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
+#include "text/FindBar.h"
+#include <QLineEdit>
 #include "text/TextCodePage.h"
 
 namespace {
@@ -59,6 +61,8 @@ CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { OnScrollAction(false, a); });
   const int flash = QApplication::cursorFlashTime();
   m_caretTimer.setInterval(flash > 0 ? flash / 2 : 500);
+  m_findTimer.setInterval(30);
+  connect(&m_findTimer, &QTimer::timeout, this, [this] { PollFind(); });
   connect(&m_caretTimer, &QTimer::timeout, this, [this] {
     m_bCaretOn = !m_bCaretOn;
     viewport()->update(CaretRect());
@@ -423,7 +427,8 @@ void CQuorvinView::ShowContextMenu(const QPoint& globalPos) {
 // ---------------------------------------------------------------- commands
 
 bool CQuorvinView::HandlesCommand(int nID) const {
-  return nID == ID_EDIT_SELECT_ALL || nID == ID_EDIT_COPY || nID == ID_VIEW_FONT || nID == ID_VIEW_FORECOLOR ||
+  return nID == ID_EDIT_SELECT_ALL || nID == ID_EDIT_FIND || nID == ID_EDIT_REPEAT || nID == ID_EDIT_FIND_PREVIOUS ||
+         (nID >= ID_VIEW_ENCODING_AUTO && nID <= ID_VIEW_ENCODING_LAST) || nID == ID_EDIT_COPY || nID == ID_VIEW_FONT || nID == ID_VIEW_FORECOLOR ||
          nID == ID_VIEW_BACKCOLOR;
 }
 
@@ -432,8 +437,21 @@ bool CQuorvinView::OnUpdateCommand(CCmdUI& ui) {
   switch (ui.nID) {
     case ID_EDIT_SELECT_ALL: ui.Enable(m_model.LineCount() >= 2); return true;
     case ID_EDIT_COPY: ui.Enable(HasSelection()); return true;
-    default: return false;
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPEAT:
+    case ID_EDIT_FIND_PREVIOUS: ui.Enable(m_model.LineCount() > 0); return true;
+    default: break;
   }
+  if (ui.nID >= ID_VIEW_ENCODING_AUTO && ui.nID <= ID_VIEW_ENCODING_LAST) {
+    const int index = ui.nID - ID_VIEW_ENCODING_FIRST;
+    const auto& list = CodePage::TextEncodings();
+    const bool known = ui.nID == ID_VIEW_ENCODING_AUTO || (index >= 0 && static_cast<size_t>(index) < list.size());
+    const int choice = GetDocument() ? GetDocument()->EncodingChoice() : 0;
+    ui.Enable(known && GetDocument() && GetDocument()->m_strMediaPath.empty() && !GetDocument()->GetPathName().empty());
+    ui.SetRadio(ui.nID == ID_VIEW_ENCODING_AUTO ? choice == 0 : known && list[static_cast<size_t>(index)].nCodePage == choice);
+    return true;
+  }
+  return false;
 }
 
 void CQuorvinView::OnCommand(int nID) {
@@ -445,10 +463,109 @@ void CQuorvinView::OnCommand(int nID) {
       ApplyEffects();
       break;
     case ID_VIEW_FONT: PickFont(); break;
+    case ID_EDIT_FIND: OpenFindBar(); break;
+    case ID_EDIT_REPEAT: FindNext(true); break;
+    case ID_EDIT_FIND_PREVIOUS: FindNext(false); break;
     case ID_VIEW_FORECOLOR: PickColor(false); break;
     case ID_VIEW_BACKCOLOR: PickColor(true); break;
-    default: break;
+    default:
+      if (nID == ID_VIEW_ENCODING_AUTO) {
+        ChooseEncoding(0);
+      } else if (nID >= ID_VIEW_ENCODING_FIRST && nID <= ID_VIEW_ENCODING_LAST) {
+        const auto& list = CodePage::TextEncodings();
+        const size_t index = static_cast<size_t>(nID - ID_VIEW_ENCODING_FIRST);
+        if (index < list.size()) ChooseEncoding(list[index].nCodePage);
+      }
+      break;
   }
+}
+
+// ---------------------------------------------------------------- find
+
+void CQuorvinView::OpenFindBar() {
+  if (!m_pFindBar) {
+    const CQuorvinApp* app = AfxGetQuorvinApp();
+    m_pFindBar = new CFindBar(app && app->m_bJapanese, this);
+    connect(m_pFindBar, &CFindBar::FindRequested, this, [this](bool forward) { FindNext(forward); });
+    connect(m_pFindBar, &CFindBar::Closed, this, [this] {
+      if (GetDocument()) GetDocument()->CancelFind();
+      m_findTimer.stop();
+      LayoutFindBar();
+      setFocus();
+    });
+  }
+  // The selection, when it is on one line, is what to find.
+  if (m_model.HasSelection() && m_model.m_nAnchorRow == m_model.m_nEndRow) m_pFindBar->Field()->setText(m_model.SelectedText());
+  m_pFindBar->Open();
+  LayoutFindBar();
+}
+
+void CQuorvinView::LayoutFindBar() {
+  const int height = m_pFindBar && m_pFindBar->isVisible() ? m_pFindBar->sizeHint().height() : 0;
+  setViewportMargins(0, 0, 0, height);
+  if (height > 0) {
+    const QRect vp = viewport()->geometry();
+    m_pFindBar->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), height);
+  }
+}
+
+void CQuorvinView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  LayoutFindBar();
+}
+
+void CQuorvinView::FindNext(bool bForward) {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc || m_model.LineCount() == 0) return;
+  if (!m_pFindBar || m_pFindBar->Text().isEmpty()) {
+    OpenFindBar();
+    return;
+  }
+  FindQuery query;
+  query.strNeedle = CodePage::FromQString(m_pFindBar->Text(), m_wCodePage);
+  query.bMatchCase = m_pFindBar->MatchCase();
+  query.bWholeWord = m_pFindBar->WholeWord();
+  query.nCodePage = m_wCodePage;
+  // Forwards from the selection's end, backwards from its start.
+  const bool anchorFirst = ComparePositions(m_model.m_nAnchorCol, m_model.m_nAnchorRow, m_model.m_nEndCol, m_model.m_nEndRow) <= 0;
+  const int col = bForward == anchorFirst ? m_model.m_nEndCol : m_model.m_nAnchorCol;
+  const int row = bForward == anchorFirst ? m_model.m_nEndRow : m_model.m_nAnchorRow;
+  const size_t from = doc->m_arrLines.Start(static_cast<size_t>(row)) + static_cast<size_t>(std::max(col, 0));
+  doc->StartFind(query, from, bForward);
+  m_findTimer.start();
+  PollFind();
+}
+
+void CQuorvinView::PollFind() {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc) return;
+  const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
+  FindMatch match;
+  if (!doc->TakeFindResult(match)) {
+    if (!doc->FindRunning()) m_findTimer.stop();
+    else if (m_pFindBar) m_pFindBar->SetMessage((ja ? QString("検索中... %1%") : QString("Searching... %1%")).arg(doc->FindProgress() / 10));
+    return;
+  }
+  m_findTimer.stop();
+  if (!m_pFindBar) return;
+  if (!match.bFound) {
+    m_pFindBar->SetMessage(ja ? QString("見つかりません") : QString("Not found"));
+    return;
+  }
+  m_pFindBar->SetMessage(match.bWrapped ? (ja ? QString("先頭（末尾）から続けて検索しました") : QString("Continued from the other end"))
+                                        : QString());
+  // The match becomes the selection, the caret at its end.
+  SyncClientSize();
+  m_model.m_bScrollMode = false;
+  m_model.m_nAnchorRow = m_model.m_nCaretRow = static_cast<int>(match.nLine);
+  m_model.m_nAnchorCol = static_cast<int>(match.nCol);
+  m_model.m_nCaretCol = static_cast<int>(match.nCol + match.nLength);
+  m_model.m_bSelecting = true;
+  m_model.UpdateCaret();
+  m_model.m_bSelecting = false;
+  m_model.m_nRememberX = m_model.m_ptCaret.x();
+  UpdateRowColStatus();
+  ApplyEffects();
 }
 
 void CQuorvinView::ReloadText() {

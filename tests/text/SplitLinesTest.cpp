@@ -220,7 +220,7 @@ TEST(SetText, MarksAreNotPartOfTheLinesAndUtf16IsShownAsUtf8) {
     std::vector<std::string> lines;
   } cases[] = {
       {"\xEF\xBB\xBF" "a\nb", {"a", "b"}},
-      {std::string("\xFF\xFE" "a\0\n\0\xE5\x65\r\0\n\0", 10), {"a", "\xE6\x95\xA5", ""}},
+      {std::string("\xFF\xFE" "a\0\n\0\xE5\x65\r\0\n\0", 12), {"a", "\xE6\x97\xA5", ""}},
       {std::string("\xFE\xFF" "\xD8\x3D\xDE\x00" "\0x", 8), {"\xF0\x9F\x98\x80x"}},  // a surrogate pair
       {std::string("\xFF\xFE" "a\0\x00\xD8" "b", 7), {"a\xEF\xBF\xBD\xEF\xBF\xBD"}},  // lone surrogate, odd byte
   };
