@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <ctime>
 
-#include "frame/CommandTarget.h"
+#include "app/CommandTarget.h"
 #include "text/TextBuffer.h"
 #include "text/TextFind.h"
 #include <atomic>
