@@ -284,7 +284,7 @@ void CQuorvinDoc::CheckFileOnDisk() {
   if (same || m_bChangedOnDisk) return;
   m_bChangedOnDisk = true;
   const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
-  if (CMainFrame* frame = AfxGetMainFrame())
+  if (CFrameServices* frame = AfxGetFrameServices())
     frame->SetStatusText(0, ja ? "ファイルがディスク上で変更されました。F5 キーで読み込み直します。"
                                : "The file has changed on disk. Press F5 to load it again.");
 }
