@@ -215,6 +215,14 @@ TEST(Scripting, PipesOfEveryKindAreRefusedAtOnce) {
     else EXPECT_FALSE(messages.isEmpty() || s["messages"].toArray().isEmpty()) << name;
   }
 
+  // A playlist whose entry is a pipe: refused as soon as the entry is reached, not after the
+  // device's own wait for a file that never loads.
+  ASSERT_EQ(::mkfifo((dir + "/entry.mp3").c_str(), 0600), 0);
+  run.Home().Write("list.m3u", "#EXTM3U\n" + dir + "/entry.mp3\n");
+  constexpr int kPlaylistBoundMs = 12000;
+  const QJsonObject list = run.State({"--select", QString::fromStdString(run.Home().File("list.m3u"))}, kPlaylistBoundMs);
+  EXPECT_FALSE(list["messages"].toArray().isEmpty());
+
   // The recent-file list at start-up, and a settings file that is a pipe itself.
   run.Home().Write(".config/Quorvin/quorvin.conf", "[Recent File List]\nFile1=" + dir + "/a.png\n");
   const QJsonObject recent = run.State({}, kBoundMs);

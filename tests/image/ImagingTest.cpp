@@ -166,17 +166,20 @@ TEST(Imaging, PaletteGifDescribesEightBitsAndDecodesItsFirstFrame) {
 }
 
 TEST(Imaging, HugeHeadersAreRefusedBeforeAllocating) {
-  // PNG IHDR claiming 100,000 × 100,000 pixels, with a scrap of data after it.
-  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) +
-                    PngChunk("IHDR", BigEndian32(100000) + BigEndian32(100000) + std::string("\x08\x02\0\0\0", 5));
-  png += std::string(64, '\x11');
+  // PNG IHDR claiming 100,000 × 100,000 pixels, and one claiming the largest sides a 32-bit
+  // field holds (their product overflows 64 bits), each with a scrap of data after it.
+  auto png = [](uint32_t side) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           PngChunk("IHDR", BigEndian32(side) + BigEndian32(side) + std::string("\x08\x02\0\0\0", 5)) +
+           std::string(64, '\x11');
+  };
   std::string bmp = Encode(Gradient(4, 4), "bmp");
   for (int i : {18, 22}) {  // width and height fields
     bmp[size_t(i)] = char(0xa0);
     bmp[size_t(i) + 1] = char(0x86);
     bmp[size_t(i) + 2] = char(0x01);
   }
-  for (const std::string& bytes : {png, bmp}) {
+  for (const std::string& bytes : {png(100000), png(0xFFFFFFFFu), bmp}) {
     EXPECT_EQ(Info(bytes), "0x0x0b");
     test::TempDir dir;
     EXPECT_EQ(GetImageInfoText(CImage::FromFile(dir.Write("huge", bytes))), "0x0x0b");

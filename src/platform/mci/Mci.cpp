@@ -116,10 +116,26 @@ public:
   }
   bool HasVideo() const { return m_display && GetInt("dwidth") > 0; }
 
+  // Before mpv opens a file, a playlist's entries included: a local entry that is a pipe,
+  // socket or device is swapped for an empty stream, which fails at once instead of waiting
+  // for a writer that never comes.
+  void OnLoad(mpv_event* e) {
+    if (char* name = mpv_get_property_string(m_mpv, "stream-open-filename")) {
+      std::string path = name;
+      mpv_free(name);
+      if (path.rfind("file://", 0) == 0) path.erase(0, 7);
+      if (path.find("://") == std::string::npos && IsSpecialFile(path))
+        mpv_set_property_string(m_mpv, "stream-open-filename", "memory://");
+    }
+    mpv_hook_continue(m_mpv, static_cast<mpv_event_hook*>(e->data)->id);
+  }
+
   // Events are only collected; the mode is kept by the commands themselves.
   void Drain() {
-    for (mpv_event_id id; (id = mpv_wait_event(m_mpv, 0)->event_id) != MPV_EVENT_NONE;)
-      if (id == MPV_EVENT_PLAYBACK_RESTART) m_bSeekPending = false;
+    for (mpv_event* e; (e = mpv_wait_event(m_mpv, 0))->event_id != MPV_EVENT_NONE;) {
+      if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) m_bSeekPending = false;
+      if (e->event_id == MPV_EVENT_HOOK) OnLoad(e);
+    }
   }
   // Waits for one event (or the file's end with an error), at most the given seconds.
   mpv_event_id WaitFor(mpv_event_id wanted, double seconds, int* endError = nullptr) {
@@ -130,6 +146,7 @@ public:
     for (double waited = 0; waited < seconds; waited += step) {
       mpv_event* e = mpv_wait_event(m_mpv, step);
       if (m_render) RenderFrame();
+      if (e->event_id == MPV_EVENT_HOOK) OnLoad(e);
       if (e->event_id == wanted) return wanted;
       if (e->event_id == MPV_EVENT_START_FILE) started = true;
       // Idle again after a start: a playlist without a playable entry.
@@ -291,6 +308,7 @@ uint32_t DoOpen(const Words& w, Reply&) {
       {"vid", parentWindow ? "auto" : "no"}};
   for (const auto& [name, value] : options) mpv_set_option_string(dev->m_mpv, name, value.c_str());
   if (mpv_initialize(dev->m_mpv) < 0) return MCIERR_CANNOT_LOAD_DRIVER;
+  mpv_hook_add(dev->m_mpv, 0, "on_load", 0);
   if (parentWindow) {
     char api[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api}, {MPV_RENDER_PARAM_INVALID, nullptr}};
