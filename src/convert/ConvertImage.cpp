@@ -65,9 +65,9 @@ ConvertStatus ConvertImage(const std::string& outputPath, bool bBySize, float fS
     ApplyTransforms(image, bMirrorH, bMirrorV, nTurns);
     return FromSave(image.Save(outputPath, mime, nQuality));
   }
-  Imaging::CImage scaled = Imaging::CImage::NewBitmap(size.nWidth, size.nHeight, image.Format());
+  // The scaled copy keeps the picture's depth, transparency and metadata.
+  Imaging::CImage scaled = image.Scaled(size.nWidth, size.nHeight);
   if (scaled.IsEmpty()) return ConvertStatus::NoImage;
-  scaled.DrawImage(image, QRectF(0, 0, size.nWidth, size.nHeight), QRectF(0, 0, image.Width(), image.Height()));
   ApplyTransforms(scaled, bMirrorH, bMirrorV, nTurns);
   return FromSave(scaled.Save(outputPath, mime, nQuality));
 }
