@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/QuorvinApp.h"
+#include "resources/CommandIds.h"
 
 namespace {
 
@@ -13,63 +13,63 @@ struct Row {
 
 const std::map<int, Row>& Table() {
   static const std::map<int, Row> table = {
-      {100, {nullptr, "OLE の初期化に失敗しました。 OLE ﾗｲﾌﾞﾗﾘのﾊﾞｰｼﾞｮﾝが正しいことを確認してください。"}},
-      {218, {"Turn Left\nTurn Left", "画像を左に回転する\n左回転"}},
-      {219, {"Turn Right\nTurn Right", "画像を右に回転する\n右回転"}},
-      {220, {"Mirror Horizonal\nMirror Horizonal", "画像を水平反転する\n水平反転"}},
-      {221, {"Mirror Vertical\nMirror Vertical", "画像を垂直反転する\n垂直反転"}},
-      {32771, {"Change the font\nFont", "フォントを変更\nフォント"}},
-      {32772, {"Change the forecolor\nForecolor", "前景を変更\n前景"}},
-      {32773, {"Change the backcolor\nBackcolor", "背景を変更\n背景"}},
-      {32779, {"Bring the window to top\nTop window", "ウィンドを一番前に設定\nトップウィンド"}},
-      {32781, {"Setting of Quorvin\nOption", "ｵﾌﾟｼｮﾝの変更"}},
-      {32784, {"Show or hide Explorer\nToggle Explorer", "エクスプローラを表示/非表示\nエクスプローラ"}},
-      {32787, {"Refresh the directory", "オブジェクトを最新の状態に更新します。"}},
-      {32788, {"Refresh all the directory", "すべてのオブジェクトを最新の状態に更新します。"}},
-      {32791, {"Save the active document with a new name\nSave As", "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存"}},
-      {32794, {"Zoom out\nZoom out(Ctrl+Down)", "イメージを縮小する\n縮小(Ctrl+Down)"}},
-      {32795, {"Zoom in\nZoom in(Ctrl+Up)", "イメージを拡大する\n拡大(Ctrl+Up)"}},
-      {32796, {"Fit Image\nFit Image(Ctrl+Left)", "イメージのサイズを幅に合わせる\n幅に合わせる(Ctrl+Left)"}},
-      {32799, {"Full Size\nFull Size(Ctrl+Right)", "実際の大きさ\n実際の大きさ(Ctrl+Right)"}},
-      {32800, {"Next file\nNext(Down)", "次のファイル\n次へ(Down)"}},
-      {32801, {"Previous file\nPrevious(Up)", "前のファイル\n前へ(Up)"}},
-      {32802, {"First file\nFirst(Home)", "一番前のファイル\n先頭へ(Home)"}},
-      {32803, {"Last file\nLast(End)", "一番最後のファイル\n最後へ(End)"}},
-      {32810, {"Full screen\nFull screen(Ctrl+Enter)", "全画面表示\n全画面(Ctrl+Enter)"}},
-      {32819, {nullptr, "既存のﾌｧｲﾙを開く\n開く"}},
-      {32825, {"Filter\nFilter", "フィルター\nフィルター"}},
-      {32831, {"return to the parent folder\nGo up(Back space)", "上のフォルダに移動\n上へ(Back space)"}},
-      {32838, {"Format Convert\nFormat Convert ...", "一括変換\n一括変換 ..."}},
-      {57344, {"", "Quorvin"}},
-      {57345, {" ", " "}},
-      {57600, {"Create a new document\nNew", "新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ"}},
-      {57601, {"Open an existing document\nOpen", "既存のﾌｧｲﾙを開く\n開く"}},
-      {57606, {"Change the printer and printing options\nPrint Setup", "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"}},
-      {57607, {"Print the active document\nPrint", "作業中のﾌｧｲﾙを印刷\n印刷"}},
-      {57609, {"Display full pages\nPrint Preview", "印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"}},
-      {57616, {"Open the Document", "指定のﾌｧｲﾙを開く"}},
-      {57634, {"Copy the selection and put it on the Clipboard\nCopy", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟｰ"}},
-      {57635, {"Cut the selection and put it on the Clipboard\nCut", "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"}},
-      {57637, {"Insert Clipboard contents\nPaste", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"}},
-      {57642, {"Select the entire document\nSelect All", "ﾌｧｲﾙ内のすべてを選択\nすべて選択"}},
-      {57643, {"Undo the last action\nUndo", "直前に行った動作を元に戻す\n元に戻す"}},
-      {57664, {"About the copyright and version\nAbout Quorvin", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nQuorvin について"}},
-      {57665, {nullptr, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"}},
-      {57668, {"Display shorcut key\nUsing help", "主にはショットカットの説明\n使い方説明"}},
-      {57680, {nullptr, "次のｳｨﾝﾄﾞｳに切り替える\n次のﾍﾟｲﾝ"}},
-      {57681, {nullptr, "前のｳｨﾝﾄﾞｳに切り替える\n前のﾍﾟｲﾝ"}},
-      {59392, {"Show or hide the toolbar\nToggle ToolBar", "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"}},
-      {59393, {"Show or hide the status bar\nToggle StatusBar", "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"}},
+      {IDS_OLE_INIT_FAILED, {nullptr, "OLE の初期化に失敗しました。 OLE ﾗｲﾌﾞﾗﾘのﾊﾞｰｼﾞｮﾝが正しいことを確認してください。"}},
+      {ID_IMAGE_TURN_LEFT, {"Turn Left\nTurn Left", "画像を左に回転する\n左回転"}},
+      {ID_IMAGE_TURN_RIGHT, {"Turn Right\nTurn Right", "画像を右に回転する\n右回転"}},
+      {ID_IMAGE_MIRROR_HORIZONTAL, {"Mirror Horizonal\nMirror Horizonal", "画像を水平反転する\n水平反転"}},
+      {ID_IMAGE_MIRROR_VERTICAL, {"Mirror Vertical\nMirror Vertical", "画像を垂直反転する\n垂直反転"}},
+      {ID_VIEW_FONT, {"Change the font\nFont", "フォントを変更\nフォント"}},
+      {ID_VIEW_FORECOLOR, {"Change the forecolor\nForecolor", "前景を変更\n前景"}},
+      {ID_VIEW_BACKCOLOR, {"Change the backcolor\nBackcolor", "背景を変更\n背景"}},
+      {ID_WINDOW_TOPWINDOW, {"Bring the window to top\nTop window", "ウィンドを一番前に設定\nトップウィンド"}},
+      {ID_VIEW_OPTION, {"Setting of Quorvin\nOption", "ｵﾌﾟｼｮﾝの変更"}},
+      {ID_VIEW_EXPLORER, {"Show or hide Explorer\nToggle Explorer", "エクスプローラを表示/非表示\nエクスプローラ"}},
+      {ID_VIEW_REFRESH, {"Refresh the directory", "オブジェクトを最新の状態に更新します。"}},
+      {ID_VIEW_REFRESH_ALL, {"Refresh all the directory", "すべてのオブジェクトを最新の状態に更新します。"}},
+      {ID_FILE_SAVE_AS, {"Save the active document with a new name\nSave As", "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存"}},
+      {ID_ZOOM_OUT, {"Zoom out\nZoom out(Ctrl+Down)", "イメージを縮小する\n縮小(Ctrl+Down)"}},
+      {ID_ZOOM_IN, {"Zoom in\nZoom in(Ctrl+Up)", "イメージを拡大する\n拡大(Ctrl+Up)"}},
+      {ID_ZOOM_FIT, {"Fit Image\nFit Image(Ctrl+Left)", "イメージのサイズを幅に合わせる\n幅に合わせる(Ctrl+Left)"}},
+      {ID_ZOOM_FULL, {"Full Size\nFull Size(Ctrl+Right)", "実際の大きさ\n実際の大きさ(Ctrl+Right)"}},
+      {ID_FILE_NEXT, {"Next file\nNext(Down)", "次のファイル\n次へ(Down)"}},
+      {ID_FILE_PREVIOUS, {"Previous file\nPrevious(Up)", "前のファイル\n前へ(Up)"}},
+      {ID_FILE_FIRST, {"First file\nFirst(Home)", "一番前のファイル\n先頭へ(Home)"}},
+      {ID_FILE_LAST, {"Last file\nLast(End)", "一番最後のファイル\n最後へ(End)"}},
+      {ID_VIEW_FULLSCREEN, {"Full screen\nFull screen(Ctrl+Enter)", "全画面表示\n全画面(Ctrl+Enter)"}},
+      {ID_TREE_OPEN, {nullptr, "既存のﾌｧｲﾙを開く\n開く"}},
+      {ID_FILTER, {"Filter\nFilter", "フィルター\nフィルター"}},
+      {ID_FILE_UP, {"return to the parent folder\nGo up(Back space)", "上のフォルダに移動\n上へ(Back space)"}},
+      {ID_TOOL_CONVERT, {"Format Convert\nFormat Convert ...", "一括変換\n一括変換 ..."}},
+      {ID_APP_TITLE, {"", "Quorvin"}},
+      {ID_IDLE_MESSAGE, {" ", " "}},
+      {ID_FILE_NEW, {"Create a new document\nNew", "新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ"}},
+      {ID_FILE_OPEN, {"Open an existing document\nOpen", "既存のﾌｧｲﾙを開く\n開く"}},
+      {ID_FILE_PRINT_SETUP, {"Change the printer and printing options\nPrint Setup", "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"}},
+      {ID_FILE_PRINT, {"Print the active document\nPrint", "作業中のﾌｧｲﾙを印刷\n印刷"}},
+      {ID_FILE_PRINT_PREVIEW, {"Display full pages\nPrint Preview", "印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"}},
+      {ID_FILE_MRU_FIRST, {"Open the Document", "指定のﾌｧｲﾙを開く"}},
+      {ID_EDIT_COPY, {"Copy the selection and put it on the Clipboard\nCopy", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟｰ"}},
+      {ID_EDIT_CUT, {"Cut the selection and put it on the Clipboard\nCut", "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"}},
+      {ID_EDIT_PASTE, {"Insert Clipboard contents\nPaste", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"}},
+      {ID_EDIT_SELECT_ALL, {"Select the entire document\nSelect All", "ﾌｧｲﾙ内のすべてを選択\nすべて選択"}},
+      {ID_EDIT_UNDO, {"Undo the last action\nUndo", "直前に行った動作を元に戻す\n元に戻す"}},
+      {ID_APP_ABOUT, {"About the copyright and version\nAbout Quorvin", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nQuorvin について"}},
+      {ID_APP_EXIT, {nullptr, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"}},
+      {ID_HELP_USING, {"Display shorcut key\nUsing help", "主にはショットカットの説明\n使い方説明"}},
+      {ID_NEXT_PANE, {nullptr, "次のｳｨﾝﾄﾞｳに切り替える\n次のﾍﾟｲﾝ"}},
+      {ID_PREV_PANE, {nullptr, "前のｳｨﾝﾄﾞｳに切り替える\n前のﾍﾟｲﾝ"}},
+      {ID_VIEW_TOOLBAR, {"Show or hide the toolbar\nToggle ToolBar", "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"}},
+      {ID_VIEW_STATUS_BAR, {"Show or hide the status bar\nToggle StatusBar", "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"}},
   };
   return table;
 }
 
-bool ActiveSetIsJapanese() {
-  const CQuorvinApp* app = AfxGetQuorvinApp();
-  return app && app->m_bJapanese;
-}
+bool g_bJapaneseSet = false;
 
 }  // namespace
+
+void SetResourceLanguage(bool japanese) { g_bJapaneseSet = japanese; }
+bool ResourceLanguageIsJapanese() { return g_bJapaneseSet; }
 
 std::string LoadResString(int id, bool japanese) {
   const auto it = Table().find(id);
@@ -78,7 +78,7 @@ std::string LoadResString(int id, bool japanese) {
   return s ? s : "";
 }
 
-std::string LoadResString(int id) { return LoadResString(id, ActiveSetIsJapanese()); }
+std::string LoadResString(int id) { return LoadResString(id, g_bJapaneseSet); }
 
 std::string CommandPrompt(int id) {
   const std::string s = LoadResString(id);

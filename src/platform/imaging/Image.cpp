@@ -577,11 +577,22 @@ CImage CImage::ThumbnailFromFile(const std::string& path, int width, int height)
 CImage CImage::Scaled(int width, int height) const {
   CImage out;
   if (width <= 0 || height <= 0 || IsEmpty() || qint64(width) * height > MAX_DECODE_PIXELS) return out;
-  Decode();
-  if (m_picture.isNull()) return out;
-  out.m_picture = ScaledTo(m_picture, width, height);
+  QImage source;
+  if (m_bPending) {
+    // Decoded just fine enough for the copy, without keeping the full picture.
+    const SourceInfo s = Probe(reinterpret_cast<const unsigned char*>(m_bytes->data()), m_bytes->size());
+    DecodedPicture d = DecodeSource(s, std::max(double(width) / m_nWidth, double(height) / m_nHeight));
+    if (d.frames.empty()) return out;
+    source = std::move(d.frames[0]);
+    out.m_meta = std::move(d.meta);
+  } else {
+    source = m_frames.empty() ? m_picture : Picture();
+    out.m_meta = m_meta;
+    if (!m_frames.empty()) out.m_meta.icc.clear();  // frames are held in sRGB
+  }
+  if (source.isNull()) return CImage();
+  out.m_picture = source.size() == QSize(width, height) ? source : ScaledTo(source, width, height);
   if (out.m_picture.isNull()) return CImage();
-  out.m_meta = m_meta;
   out.m_display = ToDisplayColours(out.m_picture, out.m_meta.icc);
   out.m_nWidth = width;
   out.m_nHeight = height;

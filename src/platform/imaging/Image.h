@@ -147,11 +147,15 @@ public:
   // thumbnail gives that thumbnail scaled; other pictures are decoded at a reduced scale.
   // Empty for an empty image or a size below 1.
   CImage Thumbnail(int width, int height) const;
-  // The whole picture scaled to width × height, keeping its depth, alpha and metadata (the
-  // first frame of an animation).
-  CImage Scaled(int width, int height) const;
   // The same, straight from a file: the cheapest road for a folder of photos.
   static CImage ThumbnailFromFile(const std::string& path, int width, int height);
+  // A copy of exactly width × height, resampled smoothly, keeping the pixel format, depth,
+  // alpha and metadata (of an animation, the frame on show). A picture still waiting to be
+  // decoded is decoded reduced where the decoder can (never from an embedded thumbnail).
+  // Empty for an empty image or a size below 1.
+  CImage Scaled(int width, int height) const;
+  // Bytes the pixels of a width × height picture take in memory, decoded.
+  static long long PixelBytes(long long width, long long height) { return width * height * 4; }
 
   // Draws the source rectangle (image pixels) into the destination rectangle (painter
   // units), scaling with smooth resampling when the picture shrinks.
