@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "media/MediaImages.h"
 #include "media/MediaView.h"
 
@@ -290,7 +290,7 @@ void CMediaBar::OnTimer() {
     m_bEnded = true;
   }
   const std::string time = FormatPlayTime(player.GetPositionSeconds()) + "/" + FormatPlayTime(player.GetLengthSeconds());
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes(player.m_strDeviceType, time);
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->SetInfoPanes(player.m_strDeviceType, time);
 }
 
 void CMediaBar::PlaceBar(bool bShown) {
