@@ -54,8 +54,10 @@ TEST(FileTypes, PatternListsOfTheFilters) {
 
   const std::string movie = MoviePatternList();
   EXPECT_EQ(movie.rfind("*.avi;*.asf;", 0), 0u);
-  EXPECT_NE(movie.find("*.rm;*.mp3;"), std::string::npos);  // movie list, then the audio list
-  EXPECT_EQ(std::count(movie.begin(), movie.end(), ';') + 1, 24);
+  EXPECT_NE(movie.find("*.ogv;*.mp3;"), std::string::npos);  // movie list, then the audio list
+  for (const char* today : {"*.mp4;", "*.mkv;", "*.webm;", "*.mov;", "*.flac;", "*.opus;", "*.m4a;", "*.midi"})
+    EXPECT_NE(movie.find(today), std::string::npos) << today;
+  EXPECT_EQ(std::count(movie.begin(), movie.end(), ';') + 1, 37);
 }
 
 TEST(FileTypes, DialogFilterGroupsAdjacentDescriptions) {
@@ -75,9 +77,10 @@ TEST(FileTypes, CollectFileTypesCopiesMatchingRowsAndEndsWithAZeroRow) {
     EXPECT_TRUE(rows[n].dwFlags & FTF_VIEWABLE);
     ++n;
   }
-  EXPECT_EQ(n, 69);
+  EXPECT_EQ(n, 82);
   const FileTypeEntry zero{};
   EXPECT_EQ(std::memcmp(&rows[n], &zero, sizeof zero), 0);
   EXPECT_STREQ(rows[0].szExt, "txt");
   EXPECT_STREQ(rows[68].szExt, "cda");
+  EXPECT_STREQ(rows[81].szExt, "midi");
 }

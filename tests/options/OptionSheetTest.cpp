@@ -135,7 +135,7 @@ TEST_F(FiletypePage, OkAfterSortingStoresTheSortedOrder) {
   auto sheet = Open("txt;bmp;avi;wav");
   CPageFiletype& page = *sheet->FiletypePage();
   page.m_list->header()->sectionClicked(0);
-  EXPECT_EQ(page.m_list->GetItemText(0, 0), "arw");
+  EXPECT_EQ(page.m_list->GetItemText(0, 0), "aac");
   Press(*sheet, QDialogButtonBox::Ok);
   EXPECT_EQ(m_settings.m_strRegFileTypes, "avi;bmp;txt;wav");
 }
@@ -149,12 +149,12 @@ TEST_F(FiletypePage, SecondClickOnAHeaderSortsDescendingAndTurnsTheArrow) {
   click(1);
   EXPECT_TRUE(header->IsOwnerDrawn(1));
   EXPECT_TRUE(header->SortAscending());
-  EXPECT_EQ(page.m_list->GetItemText(0, 1), "ASF File");
+  EXPECT_EQ(page.m_list->GetItemText(0, 1), "AAC File");
   click(1);
   EXPECT_EQ(header->SortColumn(), 1);
   EXPECT_FALSE(header->SortAscending());
   EXPECT_EQ(page.m_list->GetItemText(0, 1), "WebP File");
-  EXPECT_EQ(page.m_list->GetItemText(page.m_list->GetItemCount() - 1, 1), "ASF File");
+  EXPECT_EQ(page.m_list->GetItemText(page.m_list->GetItemCount() - 1, 1), "AAC File");
 
   // The arrow, in the first column (the second runs past the list's edge): up, then down.
   const int width = header->sectionSize(0), height = header->height();
