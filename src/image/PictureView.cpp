@@ -100,7 +100,7 @@ void CPictureView::ReadImageFile() {
   }
   m_hImageData = std::move(data);
   // Fitted, the picture needs only the detail of the window; zooming in decodes more.
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   const bool fit = frame && frame->GetZoomText() == "X%";
   m_pImage = std::make_unique<Imaging::CImage>(
       Imaging::CImage::FromBytes(m_hImageData, fit ? viewport()->size() : QSize()));
