@@ -1,4 +1,6 @@
 #pragma once
+
+#include <climits>
 // What an image file's own header declares: its kind, size and pixel format, read without
 // decoding (so a header claiming 100,000 × 100,000 pixels is refused before any allocation).
 
@@ -15,8 +17,17 @@ struct ImageHeader {
   long long width = 0;   // 0 when the header does not say
   long long height = 0;
   PixelFormat format = PixelFormat::Undefined;
+  long long decoderBytes = 0;  // buffers the decoder needs whatever the output scale
+  long long minimumBytes = 0;  // the least a file can hold with that many pixels of honest data
 };
 
 ImageHeader ParseImageHeader(const unsigned char* data, size_t size);
+
+// a × b for sizes read from a file, which may claim anything: the largest value a long long
+// holds when the true product would not fit.
+inline long long SaturatingProduct(long long a, long long b) {
+  long long product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? LLONG_MAX : product;
+}
 
 }  // namespace Imaging
