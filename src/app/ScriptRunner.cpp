@@ -1,7 +1,12 @@
 #include "app/ScriptRunner.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -179,6 +184,43 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
   return true;
 }
 
+namespace {
+
+// Shown when its page is: a page of a tab widget other than the current one counts as shown.
+bool ShownOnSomePage(const QWidget* w, const QWidget* dialog) {
+  for (; w && w != dialog; w = w->parentWidget())
+    if (w->isHidden() && !qobject_cast<QStackedWidget*>(w->parentWidget())) return false;
+  return true;
+}
+
+// The dialog on top: its caption and every text it shows (tab titles, labels, buttons,
+// group titles), in the order of its widgets.
+QJsonObject DialogState(QWidget* dialog) {
+  QJsonArray texts;
+  const auto add = [&texts](const QString& text) {
+    if (!text.isEmpty()) texts.append(text);
+  };
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (!ShownOnSomePage(w, dialog)) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(w))
+      for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
+    else if (auto* label = qobject_cast<QLabel*>(w)) add(label->text());
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
+    else if (auto* group = qobject_cast<QGroupBox*>(w)) add(group->title());
+  }
+  QJsonObject d;
+  d["title"] = dialog->windowTitle();
+  d["texts"] = texts;
+  // The widget the keys go to: a button by its text, anything else by its kind.
+  if (QWidget* focus = QApplication::focusWidget()) {
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    d["focus"] = button ? button->text() : QString::fromLatin1(focus->metaObject()->className());
+  }
+  return d;
+}
+
+}  // namespace
+
 QJsonObject CScriptRunner::BuildState() {
   QJsonObject s;
   CMainFrame* f = AfxGetMainFrame();
@@ -228,6 +270,7 @@ QJsonObject CScriptRunner::BuildState() {
   QJsonArray messages;
   for (const QString& m : UnattendedMessages()) messages.append(m);
   s["messages"] = messages;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != f) s["dialog"] = DialogState(modal);
   if (CLeftView* tree = f->GetLeftView()) tree->ContributeState(s);
   if (CQuorvinViewBase* right = f->GetRightView()) right->ContributeState(s);
   return s;

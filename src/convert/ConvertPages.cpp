@@ -29,10 +29,12 @@
 #include "dialogs/ModalRun.h"
 #include "frame/BarImages.h"
 #include "platform/codepage/CodePage.h"
+#include "resources/Strings.h"
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+// The pages are written in Japanese; the English set has its own words for every text.
+QString U(const char* japanese) { return DialogString(japanese); }
 
 constexpr int FIELD_MIN = 1, FIELD_MAX = 9999, SPIN_MAX = 10000;
 

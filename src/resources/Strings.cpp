@@ -1,6 +1,7 @@
 #include "resources/Strings.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "app/QuorvinApp.h"
 
@@ -16,7 +17,7 @@ const std::map<int, Row>& Table() {
       {100, {nullptr, "OLE の初期化に失敗しました。 OLE ﾗｲﾌﾞﾗﾘのﾊﾞｰｼﾞｮﾝが正しいことを確認してください。"}},
       {218, {"Turn Left\nTurn Left", "画像を左に回転する\n左回転"}},
       {219, {"Turn Right\nTurn Right", "画像を右に回転する\n右回転"}},
-      {220, {"Mirror Horizonal\nMirror Horizonal", "画像を水平反転する\n水平反転"}},
+      {220, {"Mirror Horizontal\nMirror Horizontal", "画像を水平反転する\n水平反転"}},
       {221, {"Mirror Vertical\nMirror Vertical", "画像を垂直反転する\n垂直反転"}},
       {32771, {"Change the font\nFont", "フォントを変更\nフォント"}},
       {32772, {"Change the forecolor\nForecolor", "前景を変更\n前景"}},
@@ -55,7 +56,7 @@ const std::map<int, Row>& Table() {
       {57643, {"Undo the last action\nUndo", "直前に行った動作を元に戻す\n元に戻す"}},
       {57664, {"About the copyright and version\nAbout Quorvin", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nQuorvin について"}},
       {57665, {nullptr, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"}},
-      {57668, {"Display shorcut key\nUsing help", "主にはショットカットの説明\n使い方説明"}},
+      {57668, {"Display the shortcut keys\nUsing help", "主にはショットカットの説明\n使い方説明"}},
       {57680, {nullptr, "次のｳｨﾝﾄﾞｳに切り替える\n次のﾍﾟｲﾝ"}},
       {57681, {nullptr, "前のｳｨﾝﾄﾞｳに切り替える\n前のﾍﾟｲﾝ"}},
       {59392, {"Show or hide the toolbar\nToggle ToolBar", "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"}},
@@ -91,3 +92,64 @@ std::string CommandToolTip(int id) {
   const size_t nl = s.find('\n');
   return nl == std::string::npos ? std::string() : s.substr(nl + 1);
 }
+
+namespace {
+
+const std::unordered_map<std::string, const char*>& EnglishDialogTexts() {
+  static const std::unordered_map<std::string, const char*> table = {
+      // The folder page of Convert Files.
+      {"フォルダ選択", "Folders"},
+      {"変換元：", "Source:"},
+      {"変換先：", "Destination:"},
+      {"選択", "Browse..."},
+      {"サブフォルダを含む", "Include subfolders"},
+      {"ファイルのフォーマット", "File format"},
+      {"変更しない", "Keep the format"},
+      {"変更する", "Convert to"},
+      // The size page.
+      {"サイズ", "Size"},
+      {"倍率", "Percentage"},
+      {"縦横比を固定する", "Keep the aspect ratio"},
+      {"幅：", "Width:"},
+      {"高さ：", "Height:"},
+      // The flip and rotate page.
+      {"反転と回転", "Flip and Rotate"},
+      {"水平", "Horizontal"},
+      {"垂直", "Vertical"},
+      {"左", "Left"},
+      {"右", "Right"},
+      // The JPEG page.
+      {"JPGファイルの設定", "JPEG Settings"},
+      {"精度：", "Quality:"},
+      {"整数を入力してください。", "Please enter a whole number."},
+      {"%1 から %2 までの整数を入力してください。", "Please enter a whole number from %1 to %2."},
+      // The file-type page of Option.
+      {"ファイル関連", "File Types"},
+      {"コンテキストメニューに関する設定です。\n"
+       "ファイルをチェックした場合、エクスプローラでそのタイプのファイルに右クリックすると本プログラムで開くというアイテムが出てきます。",
+       "Show Quorvin in the file manager's Open With menu.\n"
+       "Files of the ticked types offer to open with the program below; their default application stays as it is."},
+      {"変更", "Change..."},
+      {"全て選択", "Select All"},
+      {"クリア", "Clear"},
+      // The progress dialog and the sheets' buttons.
+      {"から", "From"},
+      {"まで", "To"},
+      {"ｷｬﾝｾﾙ", "Cancel"},
+      {"キャンセル", "Cancel"},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string DialogText(const char* japanese, bool japaneseSet) {
+  if (japaneseSet) return japanese;
+  const auto& table = EnglishDialogTexts();
+  const auto it = table.find(japanese);
+  return it == table.end() ? std::string(japanese) : std::string(it->second);
+}
+
+std::string DialogText(const char* japanese) { return DialogText(japanese, ActiveSetIsJapanese()); }
+
+QString DialogString(const char* japanese) { return QString::fromStdString(DialogText(japanese)); }

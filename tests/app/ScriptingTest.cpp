@@ -25,7 +25,7 @@ struct RunResult {
 class ProgramRun {
 public:
   ProgramRun() { m_config = m_home.MakeDir(".config"); }
-  RunResult Start(const QStringList& args) const {
+  RunResult Start(const QStringList& args, const QString& lang = {}) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(m_home.Path()));
@@ -34,16 +34,17 @@ public:
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("LANG");
     env.remove("LC_ALL");
+    if (!lang.isEmpty()) env.insert("LC_ALL", lang);
     p.setProcessEnvironment(env);
     p.start(QUORVIN_BINARY, args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
   }
-  QJsonObject State(QStringList args) const {
+  QJsonObject State(QStringList args, const QString& lang = {}) const {
     const std::string file = m_home.File("state.json");
     args << "--state" << QString::fromStdString(file);
-    const RunResult r = Start(args);
+    const RunResult r = Start(args, lang);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(file))).object();
   }
@@ -156,4 +157,35 @@ TEST(Scripting, ADialogLeftOpenAtTheEndIsCancelled) {
   const QJsonObject s = run.State({"--command", "57664"});  // the About box, never answered
   EXPECT_TRUE(s["refused"].toArray().isEmpty());
   for (const char* id : {"57616", "57617", "57631", "218", "59393"}) EXPECT_TRUE(s["commands"].toObject().contains(id)) << id;
+}
+
+// The dialogs written in Japanese speak English under an English locale, and stay as
+// written under a Japanese one; the state names the dialog on top and its texts.
+TEST(Scripting, DialogTextsFollowTheLocale) {
+  const struct {
+    const char* command;
+    const char* lang;
+    const char* title;
+    std::vector<const char*> texts;
+  } cases[] = {
+      {"32838", "C.UTF-8", "Convert Files",
+       {"Folders", "Size", "Flip and Rotate", "JPEG Settings", "Source:", "Include subfolders", "Keep the aspect ratio",
+        "Quality:", "Horizontal", "Cancel"}},
+      {"32838", "ja_JP.UTF-8", "Convert Files", {"フォルダ選択", "サイズ", "反転と回転", "JPGファイルの設定", "キャンセル"}},
+      {"32781", "C.UTF-8", "Option", {"File Types", "Select All", "Clear", "Change...", "Cancel"}},
+      {"32781", "ja_JP.UTF-8", "Option", {"ファイル関連", "全て選択", "クリア", "変更", "キャンセル"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.lang);
+    ProgramRun run;
+    const QJsonObject dialog = run.State({"--command", c.command}, c.lang)["dialog"].toObject();
+    EXPECT_EQ(dialog["title"].toString(), c.title);
+    QStringList shown;
+    for (const QJsonValue& t : dialog["texts"].toArray()) shown << t.toString();
+    for (const char* text : c.texts) EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+    // Every text of the English set is English.
+    if (std::string(c.lang) == "C.UTF-8")
+      for (const QString& text : shown)
+        for (QChar ch : text) EXPECT_LT(ch.unicode(), 0x80) << text.toStdString();
+  }
 }
