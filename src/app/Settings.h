@@ -61,6 +61,9 @@ struct QuorvinSettings {
   std::string m_strRegFileTypes;
   std::string m_strFindFile;
   int m_nPreviewPages = 0;
+  // The tool bars and the status bar as the user last left them.
+  bool m_bShowToolBar = true;
+  bool m_bShowStatusBar = true;
 
   // Not stored.
   std::string m_strLastPath;
