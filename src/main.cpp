@@ -4,6 +4,7 @@
 
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
+#include "convert/ConvertCommand.h"
 #include "resources/Strings.h"
 
 namespace {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   g_defaultHandler = qInstallMessageHandler(MessageHandler);
   // --help and --version answer without a display.
   const std::vector<std::string> args(argv, argv + argc);
+  // A batch conversion runs without a window, and so without a display.
+  if (IsConvertCommand(args)) return RunConvertCommand(argc, argv);
   const CommandLine cl = ParseCommandLine(args);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "quorvin: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());

@@ -16,6 +16,7 @@
 #include "app/ScriptRunner.h"
 #include "app/SplashWnd.h"
 #include "convert/BatchConversion.h"
+#include "convert/ConvertCommand.h"
 #include "frame/BarImages.h"
 #include "frame/MainFrame.h"
 #include "options/ShellAssociation.h"
@@ -92,7 +93,8 @@ std::string CommandLineHelp() {
          "  --wait-ms N        let the program run for N milliseconds\n"
          "  --state FILE       write the program's state as JSON\n"
          "  --screenshot FILE  write a PNG of the main window\n"
-         "  --help, --version\n";
+         "  --help, --version\n\n" +
+         ConvertCommandHelp();
 }
 
 // ---------------------------------------------------------------- application

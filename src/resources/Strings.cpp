@@ -104,6 +104,7 @@ const std::unordered_map<std::string, const char*>& EnglishDialogTexts() {
       {"変換先：", "Destination:"},
       {"選択", "Browse..."},
       {"サブフォルダを含む", "Include subfolders"},
+      {"既存のファイルを置き換える", "Replace existing files"},
       {"ファイルのフォーマット", "File format"},
       {"変更しない", "Keep the format"},
       {"変更する", "Convert to"},
