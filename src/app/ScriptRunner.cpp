@@ -197,8 +197,15 @@ bool ShownOnSomePage(const QWidget* w, const QWidget* dialog) {
 // group titles), in the order of its widgets.
 QJsonObject DialogState(QWidget* dialog) {
   QJsonArray texts;
+  // As the user reads them: without the "&" that marks a mnemonic ("&&" is one "&").
   const auto add = [&texts](const QString& text) {
-    if (!text.isEmpty()) texts.append(text);
+    if (text.isEmpty()) return;
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i] == '&' && i + 1 < text.size()) ++i;
+      shown += text[i];
+    }
+    texts.append(shown);
   };
   for (QWidget* w : dialog->findChildren<QWidget*>()) {
     if (!ShownOnSomePage(w, dialog)) continue;

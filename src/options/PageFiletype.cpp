@@ -78,6 +78,8 @@ CPageFiletype::CPageFiletype(QuorvinSettings& settings, QWidget* parent)
   setTabOrder(m_list, m_btnSelectAll);
   setTabOrder(m_btnSelectAll, m_btnClear);
   setMinimumSize(DialogUnitsToPixels(font(), 0, 0, 209, 169).size());
+  // Enter confirms the sheet wherever the focus is on the page, also on one of its buttons.
+  for (QPushButton* button : {m_btnChange, m_btnSelectAll, m_btnClear}) button->setAutoDefault(false);
   connect(m_btnChange, &QPushButton::clicked, this, &CPageFiletype::OnChangePath);
   connect(m_btnSelectAll, &QPushButton::clicked, this, &CPageFiletype::OnSelectAll);
   connect(m_btnClear, &QPushButton::clicked, this, &CPageFiletype::OnClear);

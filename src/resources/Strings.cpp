@@ -131,9 +131,9 @@ const std::unordered_map<std::string, const char*>& EnglishDialogTexts() {
        "ファイルをチェックした場合、エクスプローラでそのタイプのファイルに右クリックすると本プログラムで開くというアイテムが出てきます。",
        "Show Quorvin in the file manager's Open With menu.\n"
        "Files of the ticked types offer to open with the program below; their default application stays as it is."},
-      {"変更", "Change..."},
-      {"全て選択", "Select All"},
-      {"クリア", "Clear"},
+      {"変更", "C&hange..."},
+      {"全て選択", "&Select All"},
+      {"クリア", "C&lear"},
       // The progress dialog and the sheets' buttons.
       {"から", "From"},
       {"まで", "To"},

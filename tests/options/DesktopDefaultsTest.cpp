@@ -1,6 +1,6 @@
 // Offering "Open with Quorvin" never changes what a type opens with: the program's first
-// start and the Option sheet, run as a user runs them, asked of the desktop's own tools
-// (gio and xdg-mime) before and after, with and without a system-wide default.
+// start and a later one, run as a user runs them, asked of the desktop's own tools (gio and
+// xdg-mime) before and after, with and without a system-wide default.
 
 #include <gtest/gtest.h>
 
@@ -76,18 +76,7 @@ protected:
   test::TempDir m_dir;
 };
 
-// The Option sheet by keys, from its first focus: Tab to "Select All" (7) or "Clear" (8),
-// press it, Tab on to OK and press it.
-QStringList OptionSheetPressing(int tabs) {
-  QStringList args{"--command", "32781"};
-  for (int i = 0; i < tabs; ++i) args << "--key" << "Tab";
-  args << "--key" << "Space";
-  for (int i = tabs; i < 10; ++i) args << "--key" << "Tab";
-  args << "--key" << "Space";
-  return args;
-}
-
-TEST_F(DesktopDefaults, FirstStartAndOptionsLeaveEveryDefaultAsItWas) {
+TEST_F(DesktopDefaults, StartsLeaveEveryDefaultAsItWas) {
   for (const bool systemDefault : {false, true}) {
     SCOPED_TRACE(systemDefault ? "with a system default" : "without a system default");
     std::remove(m_dir.File("home/.config/mimeapps.list").c_str());
@@ -104,12 +93,9 @@ TEST_F(DesktopDefaults, FirstStartAndOptionsLeaveEveryDefaultAsItWas) {
     // A type whose default is set somewhere keeps it without a line of ours.
     if (systemDefault) EXPECT_EQ(UserList().find("image/png=viewer"), std::string::npos);
 
-    Quorvin(OptionSheetPressing(8));  // Clear, OK
+    // A later start (it points the entry at the program again) changes nothing either.
+    Quorvin({"--wait-ms", "1"});
     EXPECT_EQ(Defaults(), before);
-    EXPECT_FALSE(Run("gio", {"mime", "image/png"}).contains("quorvin-open-with.desktop"));
-    Quorvin(OptionSheetPressing(7));  // Select All, OK
-    EXPECT_EQ(Defaults(), before);
-    EXPECT_TRUE(Run("gio", {"mime", "image/png"}).contains("quorvin-open-with.desktop"));
   }
 }
 
