@@ -5,6 +5,7 @@
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
 #include "convert/ConvertCommand.h"
+#include "frame/Startup.h"
 #include "resources/Strings.h"
 
 namespace {
@@ -51,6 +52,6 @@ int main(int argc, char** argv) {
   }
 
   CQuorvinApp app(argc, argv);
-  app.m_cmdLine = cl;
-  return app.Run();
+  CQuorvinStartup startup(app, cl);
+  return startup.Run();
 }

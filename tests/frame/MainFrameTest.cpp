@@ -381,7 +381,7 @@ TEST(FrameFilter, AdmitsByTheLastExtension) {
       {MoviePatternList(), "/p/a.ra", true}, {MoviePatternList(), "/p/a.mp3", true},
       {BuildPatternList(0), "/p/a.ra", false},
   };
-  for (const Row& r : rows) EXPECT_EQ(CMainFrame::FilterAdmits(r.filter, r.path), r.admitted) << r.path;
+  for (const Row& r : rows) EXPECT_EQ(FilterAdmits(r.filter, r.path), r.admitted) << r.path;
 }
 
 TEST_F(FrameTest, FilterCommandsSetTheTreeFilter) {
@@ -486,7 +486,7 @@ TEST_F(FrameTest, ContextMenusCopyAPopupOfTheMainMenu) {
   ASSERT_NE(menu, nullptr);
   QStringList ids;
   for (QAction* a : menu->actions()) ids << (a->isSeparator() ? "-" : QString::number(a->data().toInt()));
-  EXPECT_EQ(ids.join(","), "57643,-,57635,57634,57637,-,57642");
+  EXPECT_EQ(ids.join(","), "57643,-,57635,57634,57637,-,57642,-,57636,57656,32849");
   EXPECT_EQ(Frame()->CreatePopupFromMainMenu(9, Frame()), nullptr);
 }
 
