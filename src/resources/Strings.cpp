@@ -151,6 +151,6 @@ std::string DialogText(const char* japanese, bool japaneseSet) {
   return it == table.end() ? std::string(japanese) : std::string(it->second);
 }
 
-std::string DialogText(const char* japanese) { return DialogText(japanese, ActiveSetIsJapanese()); }
+std::string DialogText(const char* japanese) { return DialogText(japanese, ResourceLanguageIsJapanese()); }
 
 QString DialogString(const char* japanese) { return QString::fromStdString(DialogText(japanese)); }
