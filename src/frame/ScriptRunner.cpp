@@ -79,7 +79,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.error = "unknown option " + arg;
       return cl;
     }
-    if (cl.file.empty()) cl.file = AbsolutePath(arg);
+    // A file manager may hand over a file:// URI instead of a path.
+    const std::string path = AbsolutePath(PathFromFileUri(arg).value_or(arg));
+    if (cl.file.empty()) cl.file = path;
+    else cl.ignored.push_back(path);
   }
   return cl;
 }

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QImage>
 #include <QProcess>
+#include <sys/stat.h>
+#include <QUrl>
 #include <QSettings>
 #include <QFile>
 #include <cstdlib>
@@ -211,3 +213,59 @@ TEST(Scripting, DialogTextsFollowTheLocale) {
         for (QChar ch : text) EXPECT_LT(ch.unicode(), 0x80) << text.toStdString();
   }
 }
+
+// What a file manager or a user hands over: a file:// URI, a path that is gone, several paths.
+TEST(Scripting, CommandLinePathsAreOpenedOrAnswered) {
+  ProgramRun run;
+  const std::string text = run.Home().Write("notes dir/a b.txt", "one\ntwo\n");
+  const std::string uri = "file://" + QUrl::fromLocalFile(QString::fromStdString(text)).toEncoded(QUrl::RemoveScheme).toStdString();
+  QJsonObject s = run.State({QString::fromStdString(uri)});
+  EXPECT_EQ(s["viewKind"].toInt(), 1) << uri;
+  EXPECT_EQ(s["document"].toObject()["lineCount"].toInt(), 2);
+  EXPECT_TRUE(s["messages"].toArray().isEmpty());
+
+  const std::string missing = run.Home().File("notes dir/gone/b.jpg");
+  s = run.State({QString::fromStdString(missing)});
+  EXPECT_EQ(s["viewKind"].toInt(), 0);
+  EXPECT_EQ(s["tree"].toObject()["selectedPath"].toString().toStdString(), run.Home().File("notes dir"));
+  ASSERT_EQ(s["messages"].toArray().size(), 1);
+  EXPECT_TRUE(s["messages"][0].toString().contains("does not exist")) << s["messages"][0].toString().toStdString();
+
+  s = run.State({QString::fromStdString(text), QString::fromStdString(missing), "second.png"});
+  EXPECT_EQ(s["viewKind"].toInt(), 1);
+  ASSERT_EQ(s["messages"].toArray().size(), 1);
+  const QString said = s["messages"][0].toString();
+  EXPECT_TRUE(said.contains("not opened") && said.contains(QString::fromStdString(missing)) && said.contains("second.png"))
+      << said.toStdString();
+}
+
+// The keys people expect from other viewers, typed as a user does: picture shown, focus
+// moved to it with F6, and the keys that were there before keep their meaning.
+TEST(Scripting, ViewerKeysTurnPagesZoomAndLeave) {
+  ProgramRun run;
+  run.Home().MakeDir("pics");
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(QString::fromStdString(run.Home().File(std::string("pics/") + name)), "PNG"));
+  }
+  const QString a = QString::fromStdString(run.Home().File("pics/a.png"));
+  const auto shown = [](const QJsonObject& s) { return s["document"].toObject()["shownPath"].toString(); };
+  QJsonObject s = run.State({"--select", a, "--key", "F6", "--key", "Space", "--key", "PgDown"});
+  EXPECT_TRUE(shown(s).endsWith("/pics/c.png")) << shown(s).toStdString();
+  s = run.State({"--select", a, "--key", "F6", "--key", "Right", "--key", "PgUp", "--key", "Right", "--key", "Left"});
+  EXPECT_TRUE(shown(s).endsWith("/pics/a.png")) << shown(s).toStdString();
+  s = run.State({"--select", a, "--key", "F6", "--key", "Ctrl++", "--key", "Ctrl++"});
+  const QString zoomed = s["zoomText"].toString();
+  s = run.State({"--select", a, "--key", "F6", "--key", "Ctrl++", "--key", "Ctrl+0"});
+  EXPECT_NE(zoomed, s["zoomText"].toString());
+  EXPECT_EQ(s["picture"].toObject()["scale"].toDouble(), 1.0);
+  s = run.State({"--select", a, "--key", "F6", "--key", "F11"});
+  EXPECT_TRUE(s["fullScreen"].toBool());
+  // Ctrl+Q ends the run at once, as File -> Exit does: no state is written after it.
+  const RunResult r = run.Start({"--key", "Ctrl+Q", "--state", QString::fromStdString(run.Home().File("after.json"))});
+  EXPECT_EQ(r.exitCode, 0);
+  struct stat st {};
+  EXPECT_NE(::stat(run.Home().File("after.json").c_str(), &st), 0) << "Ctrl+Q did not end the program";
+}
+

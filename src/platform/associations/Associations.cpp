@@ -200,15 +200,19 @@ std::string DefaultWithoutUs(const std::string& mimeType) {
   return found;
 }
 
-// Makes sure adding our entry leaves the type's default where it is: without a default of
-// its own the desktop takes the first application added for the type, ours unless the user
-// added another first, so the present default is written down. False when nothing changed.
+// Makes sure adding our entry leaves the type's default where it is. Without a default of
+// its own the desktop takes the first application added for the type, which would be ours:
+// so the application the type opens with until now is added first, ahead of ours. (A line
+// under [Default Applications] would do the same for the desktop's own lookup, but would
+// change what other tools, which never look at parent types, report as the default.)
+// False when nothing changed.
 bool KeepDefault(CMimeAppsList& list, const std::string& mimeType) {
+  // A default the user set for the type is theirs to keep or mend.
   if (!list.List(DEFAULT_APPLICATIONS, mimeType).empty() || HasExplicitDefault(mimeType)) return false;
   for (const std::string& id : list.List(ADDED_ASSOCIATIONS, mimeType))
     if (!IsOurEntryId(id) && IsInstalled(id)) return false;
   const std::string current = DefaultWithoutUs(mimeType);
-  return !current.empty() && list.Add(DEFAULT_APPLICATIONS, mimeType, current);
+  return !current.empty() && list.Add(ADDED_ASSOCIATIONS, mimeType, current);
 }
 
 // Our entry as it stands: its bytes, ASSOC_NOT_FOUND when there is none.

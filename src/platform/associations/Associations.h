@@ -4,8 +4,8 @@
 // desktop entry of ours (in $XDG_DATA_HOME/applications) under [Added Associations] in
 // $XDG_CONFIG_HOME/mimeapps.list. Offering Quorvin never makes it a type's default: where
 // the desktop would pick it only because no default is set, the application the type opened
-// with until then is written down as the type's default first. Nothing else of the user's
-// associations changes; the list is rewritten atomically and left alone when it cannot be read.
+// with until then is added ahead of it. Nothing else of the user's associations changes; the
+// list is rewritten atomically and left alone when it cannot be read.
 
 #include <string>
 #include <vector>
