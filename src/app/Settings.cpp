@@ -76,6 +76,7 @@ void QuorvinSettings::LoadSecondGroup(const CProfile& p) {
   m_strFindFile = p.GetProfileString(SETTINGS_SECTION, "FindFile", DEFAULT_FIND_FILE);
   if (m_strFindFile.empty()) m_strFindFile = DEFAULT_FIND_FILE;
   m_nPreviewPages = p.GetProfileInt(SETTINGS_SECTION, "PreviewPages", 0);
+  m_nThumbnailSize = p.GetProfileInt(SETTINGS_SECTION, "ThumbnailSize", 100);
   m_recentFiles.ReadList(p);
   if (!m_recentFiles.IsEmpty()) m_strLastPath = m_recentFiles.Files().front();
 }
@@ -103,5 +104,6 @@ void QuorvinSettings::SaveSettings(CProfile& p) const {
   p.WriteProfileString(s, "RegFileTypes", m_strRegFileTypes);
   p.WriteProfileInt(s, "JpegQuality", g_nJpegQuality);
   p.WriteProfileInt(s, "PreviewPages", m_nPreviewPages);
+  p.WriteProfileInt(s, "ThumbnailSize", m_nThumbnailSize);
   m_recentFiles.WriteList(p);
 }

@@ -61,6 +61,7 @@ struct QuorvinSettings {
   std::string m_strRegFileTypes;
   std::string m_strFindFile;
   int m_nPreviewPages = 0;
+  int m_nThumbnailSize = 100;  // width of the folder grid's thumbnail box
 
   // Not stored.
   std::string m_strLastPath;

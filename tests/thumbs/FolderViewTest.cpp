@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <QThread>
 #include <QWheelEvent>
 #include <cstdio>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "text/QuorvinDoc.h"
 #include "thumbs/FolderView.h"
 #include "thumbs/ThumbnailGrid.h"
+#include "thumbs/ThumbnailPool.h"
 #include "tree/LeftView.h"
 
 namespace {
@@ -86,6 +88,16 @@ protected:
 
   void Show() {
     View()->ShowFolder(m_dir.Path());
+    Settle();
+  }
+  // Runs events until the thumbnail threads have delivered all they were asked for.
+  static void Settle() {
+    QElapsedTimer t;
+    t.start();
+    do {
+      test::ProcessEvents();
+      QThread::msleep(1);
+    } while (CThumbnailPool::Instance().Busy() > 0 && t.elapsed() < 20000);
     test::ProcessEvents();
   }
 
@@ -133,31 +145,29 @@ TEST_F(FolderViewTest, EmptyFolderShowsAnEmptyGridAndStillSetsTheTitle) {
   EXPECT_EQ(shot.pixelColor(10, 10), QColor(168, 168, 168));
 }
 
-TEST_F(FolderViewTest, ProgressFollowsTheEntriesWhileTheFrameIsDisabled) {
-  List({m_dir.Write("a.txt", "a"), m_dir.Write("b.txt", "b"), m_dir.Write("c.txt", "c")});
-  std::vector<std::string> seen;
-  std::vector<bool> enabled;
-  int barMax = -1;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const std::string text = Frame()->GetStatusText(0);
-    if (seen.empty() || seen.back() != text) {
-      seen.push_back(text);
-      enabled.push_back(Frame()->isEnabled());
-    }
-    if (auto* bar = Frame()->MessageBar()->findChild<CProgressBar*>(); bar && bar->isVisible()) barMax = bar->maximum();
-  });
-  probe.start(0);
+TEST_F(FolderViewTest, FirstScreenArrivesWithProgressWhileTheFrameStaysUsable) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) paths.push_back(m_dir.Write("p" + std::to_string(i) + ".jpg", Jpeg(800, 600)));
+  paths.push_back(m_dir.Write("notes.txt", "x"));
+  List(paths);
   View()->ShowFolder(m_dir.Path());
-  probe.stop();
-  EXPECT_EQ(seen, (std::vector<std::string>{"00% complete", "33% complete", "66% complete"}));
-  for (bool e : enabled) EXPECT_FALSE(e);
+  // The cells are there at once; the pictures are on their way; nothing waits for them.
   EXPECT_TRUE(Frame()->isEnabled());
-  EXPECT_EQ(Frame()->GetStatusText(0), " ");
-  EXPECT_EQ(View()->m_items.size(), 3u);
-  EXPECT_EQ(barMax, 3);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  ASSERT_EQ(View()->m_items.size(), 4u);
+  EXPECT_TRUE(View()->m_items[3]->HasThumbnail());  // a shell icon needs no thread
   auto* bar = Frame()->MessageBar()->findChild<CProgressBar*>();
+  if (View()->MadeCount() < 4) {
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_NE(Frame()->GetStatusText(0).find("% complete"), std::string::npos);
+  }
+  Settle();
+  EXPECT_EQ(View()->MadeCount(), 4);
+  EXPECT_EQ(Frame()->GetStatusText(0), " ");
+  bar = Frame()->MessageBar()->findChild<CProgressBar*>();
   EXPECT_TRUE(!bar || !bar->isVisible());
+  EXPECT_EQ(Frame()->windowTitle().toStdString(), "Quorvin - " + m_dir.Path());
 }
 
 TEST_F(FolderViewTest, ABuildInterruptedByAnotherFolderOrAnotherViewUnwindsCleanly) {
@@ -239,33 +249,33 @@ TEST_F(FolderViewTest, EntryWithoutAnIconGetsAnEmptyThumbnailMadeOnce) {
   EXPECT_EQ(item.m_pThumb.get(), first);
 }
 
-TEST_F(FolderViewTest, OnlyTheFirstScreenIsMadeUpFrontTheRestWhenScrolledTo) {
+TEST_F(FolderViewTest, CellsNearTheViewAreMadeFarOnesWhenScrolledTo) {
   std::vector<std::string> paths;
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 400; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "img%03d.png", i);
-    paths.push_back(m_dir.Write(name, Png(20, 15, QColor(i * 2, 100, 150))));
+    paths.push_back(m_dir.Write(name, Png(20, 15, QColor(i % 250, 100, 150))));
   }
   List(paths);
   Show();
   CFolderView* v = View();
   const int e = FirstScreenCount(v->viewport()->size());
   ASSERT_GT(e, 0);
-  ASSERT_LT(e, 120);
-  EXPECT_EQ(v->MadeCount(), e);
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(v->m_items[static_cast<size_t>(i)]->HasThumbnail(), i < e) << i;
+  ASSERT_LT(4 * e, 400);
+  // The first screen and the screens just below it are made; the far end is not.
+  for (int i = 0; i < e; ++i) EXPECT_TRUE(v->m_items[static_cast<size_t>(i)]->HasThumbnail()) << i;
+  EXPECT_GT(v->MadeCount(), e);
+  EXPECT_FALSE(v->m_items[399]->HasThumbnail());
 
   const Imaging::CImage* firstThumb = v->m_items[0]->m_pThumb.get();
   v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
-  v->PaintGrid();
-  EXPECT_TRUE(v->m_items[119]->HasThumbnail());
-  EXPECT_FALSE(v->m_items[static_cast<size_t>(e)]->HasThumbnail() && v->verticalScrollBar()->maximum() > 2 * v->viewport()->height());
+  Settle();
+  EXPECT_TRUE(v->m_items[399]->HasThumbnail());
   const int madeAtBottom = v->MadeCount();
-  EXPECT_GT(madeAtBottom, e);
-  EXPECT_LT(madeAtBottom, 120);
+  EXPECT_LT(madeAtBottom, 400);  // the middle was never near the view
 
   v->verticalScrollBar()->setValue(0);
-  v->PaintGrid();
+  Settle();
   EXPECT_EQ(v->MadeCount(), madeAtBottom);
   EXPECT_EQ(v->m_items[0]->m_pThumb.get(), firstThumb);
 }
@@ -477,18 +487,19 @@ TEST_F(FolderViewTest, WheelMovesFiftyNinePixelsPlusTheStandardStep) {
 
 TEST_F(FolderViewTest, VanishedFilesAndAClearedListNeverBreakAPaint) {
   std::vector<std::string> paths;
-  for (int i = 0; i < 60; ++i) paths.push_back(m_dir.Write("p" + std::to_string(i) + ".png", Png(30, 20, Qt::blue)));
+  for (int i = 0; i < 400; ++i) paths.push_back(m_dir.Write("p" + std::to_string(i) + ".png", Png(30, 20, Qt::blue)));
   List(paths);
   Show();
   for (const std::string& p : paths) ::unlink(p.c_str());
   CFolderView* v = View();
+  ASSERT_FALSE(v->m_items.back()->HasThumbnail());
   v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
-  v->PaintGrid();
+  Settle();
   EXPECT_TRUE(v->m_items.back()->HasThumbnail());
   EXPECT_TRUE(v->m_items.back()->m_pThumb->IsEmpty());
-  MoveTo(CellCentre(59));
-  EXPECT_EQ(v->m_nHot, 59);
-  EXPECT_EQ(Frame()->GetStatusText(0), "p59.png ");
+  MoveTo(CellCentre(399));
+  EXPECT_EQ(v->m_nHot, 399);
+  EXPECT_EQ(Frame()->GetStatusText(0), "p399.png ");
 
   // The tree lets go of the list: the cells are no longer drawn, hit or opened.
   g_folderItems->clear();

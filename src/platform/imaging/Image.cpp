@@ -93,37 +93,59 @@ QImage ScaledTo(const QImage& img, int width, int height) {
 
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::string& out) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
+namespace {
+
+// Opens a regular file for reading. A FIFO or device is refused without waiting for a writer.
+int OpenRegularFile(const std::string& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
   const bool statted = ::fstat(fd, &st) == 0;
   if (!statted || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE_BYTES) {
     const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
     ::close(fd);
     errno = err;
-    return false;
+    return -1;
   }
-  out.resize(size_t(st.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+  return fd;
+}
+
+// Reads from offset on into out, which already has the room; returns the bytes read or -1.
+template <typename Buffer>
+ssize_t ReadAt(int fd, Buffer& out, size_t offset) {
+  size_t done = offset;
+  while (done < size_t(out.size())) {
+    const ssize_t n = ::pread(fd, out.data() + done, size_t(out.size()) - done, off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      out.clear();
-      errno = err;
-      return false;
-    }
+    if (n < 0) return -1;
     if (n == 0) break;
     done += size_t(n);
   }
+  return ssize_t(done);
+}
+
+// The whole regular file into a buffer (std::string or QByteArray), without a second copy.
+template <typename Buffer>
+bool ReadWholeFile(const std::string& path, Buffer& out) {
+  out.clear();
+  struct stat st {};
+  const int fd = OpenRegularFile(path, st);
+  if (fd < 0) return false;
+  out.resize(decltype(out.size())(st.st_size));
+  const ssize_t done = ReadAt(fd, out, 0);
+  const int err = errno;
   ::close(fd);
-  out.resize(done);  // a file that shrank while read keeps what was there
+  if (done < 0) {
+    out.clear();
+    errno = err;
+    return false;
+  }
+  out.resize(decltype(out.size())(done));  // a file that shrank while read keeps what was there
   return true;
 }
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& out) { return ReadWholeFile(path, out); }
 
 CImage CImage::FromMemory(const void* data, size_t size) {
   CImage image;
@@ -137,10 +159,8 @@ CImage CImage::FromMemory(const void* data, size_t size) {
 
 CImage CImage::FromFile(const std::string& path) {
   CImage image;
-  std::string file;
-  if (!ReadFileBytes(path, file) || file.empty()) return image;
-  QByteArray bytes = QByteArray::fromStdString(file);
-  file.clear();
+  QByteArray bytes;
+  if (!ReadWholeFile(path, bytes) || bytes.isEmpty()) return image;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
   const ImageHeader h = ParseImageHeader(data, size_t(bytes.size()));
   if (TooLarge(h)) return image;
@@ -216,6 +236,121 @@ CImage CImage::Thumbnail(int width, int height) const {
 
 CImage CImage::ThumbnailFromFile(const std::string& path, int width, int height) {
   return FromFile(path).Thumbnail(width, height);
+}
+
+namespace {
+
+// The bytes an EXIF preview is looked for in.
+constexpr size_t PREVIEW_PREFIX_BYTES = 64 * 1024;
+
+// The size a picture has once fitted into a square, never enlarged.
+QSize FitInSquare(int width, int height, int side) {
+  if (width <= 0 || height <= 0 || side <= 0) return {};
+  if (width <= side && height <= side) return QSize(width, height);
+  return QSize(width, height).scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// An embedded preview serves when it is at least the wanted size and has the picture's shape
+// (cameras often letterbox the preview of a 3:2 photo into 4:3).
+bool PreviewServes(const QImage& preview, QSize want, int width, int height) {
+  if (preview.isNull() || preview.width() + 1 < want.width() || preview.height() + 1 < want.height()) return false;
+  const double shape = double(width) / height;
+  const double previewShape = double(preview.width()) / preview.height();
+  return std::abs(previewShape / shape - 1.0) < 0.03;
+}
+
+QImage Fitted(const QImage& picture, QSize want) {
+  if (picture.isNull() || want.isEmpty()) return {};
+  return ForDisplay(picture.size() == want ? picture : ScaledTo(picture, want.width(), want.height()));
+}
+
+// Opens a regular file and reads its first bytes, where headers and EXIF previews are. Returns
+// the open descriptor (for reading on), or -1 when there is nothing to read.
+int OpenWithPrefix(const std::string& path, struct stat& st, QByteArray& bytes) {
+  const int fd = OpenRegularFile(path, st);
+  if (fd < 0) return -1;
+  bytes.resize(qsizetype(std::min<long long>(st.st_size, PREVIEW_PREFIX_BYTES)));
+  const ssize_t got = ReadAt(fd, bytes, 0);
+  if (got <= 0) {
+    ::close(fd);
+    return -1;
+  }
+  bytes.resize(got);
+  return fd;
+}
+
+}  // namespace
+
+Preview ProbeFile(const std::string& path) {
+  Preview probe;
+  struct stat st {};
+  QByteArray bytes;
+  const int fd = OpenWithPrefix(path, st, bytes);
+  if (fd < 0) return probe;
+  ::close(fd);
+  const ImageHeader h = ParseImageHeader(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+  if (h.width <= 0 || h.height <= 0 || h.width > INT_MAX || h.height > INT_MAX || h.format == PixelFormat::Undefined)
+    return probe;
+  probe.width = int(h.width);
+  probe.height = int(h.height);
+  probe.format = h.format;
+  probe.reducedDecode = h.kind == FileFormat::Jpeg;
+  return probe;
+}
+
+Preview PreviewFromFile(const std::string& path, int boxSide) {
+  Preview preview;
+  struct stat st {};
+  QByteArray bytes;
+  const int fd = OpenWithPrefix(path, st, bytes);
+  if (fd < 0) return preview;
+  auto data = [&] { return reinterpret_cast<const unsigned char*>(bytes.constData()); };
+  ImageHeader h = ParseImageHeader(data(), size_t(bytes.size()));
+  if (h.kind == FileFormat::Jpeg && h.width > 0 && h.height > 0 && !TooLarge(h)) {
+    size_t off = 0, len = 0;
+    if (FindExifThumbnail(data(), size_t(bytes.size()), off, len)) {
+      const QSize want = FitInSquare(int(h.width), int(h.height), boxSide);
+      const QImage small = DecodeJpeg(data() + off, len);
+      if (PreviewServes(small, want, int(h.width), int(h.height))) {
+        ::close(fd);
+        preview.picture = Fitted(small, want);
+        preview.width = int(h.width);
+        preview.height = int(h.height);
+        preview.format = h.format;
+        return preview;
+      }
+    }
+  }
+
+  // No usable preview: the rest of the file.
+  if (st.st_size > bytes.size()) {
+    const qsizetype prefix = bytes.size();
+    bytes.resize(qsizetype(st.st_size));
+    const ssize_t got = ReadAt(fd, bytes, size_t(prefix));
+    bytes.resize(got < 0 ? prefix : got);
+  }
+  ::close(fd);
+  h = ParseImageHeader(data(), size_t(bytes.size()));
+  if (TooLarge(h)) return preview;
+  if (h.kind == FileFormat::Jpeg && h.width > 0 && h.height > 0 && h.format != PixelFormat::Undefined) {
+    const QSize want = FitInSquare(int(h.width), int(h.height), boxSide);
+    const QImage small = DecodeJpeg(data(), size_t(bytes.size()), want.width(), want.height());
+    if (!small.isNull()) {
+      preview.picture = Fitted(small, want);
+      preview.width = int(h.width);
+      preview.height = int(h.height);
+      preview.format = h.format;
+      return preview;
+    }
+  }
+  const CImage image = CImage::FromMemory(data(), size_t(bytes.size()));
+  const QImage& picture = image.Picture();
+  if (picture.isNull()) return preview;
+  preview.picture = Fitted(picture, FitInSquare(picture.width(), picture.height(), boxSide));
+  preview.width = image.Width();
+  preview.height = image.Height();
+  preview.format = image.Format();
+  return preview;
 }
 
 namespace {
