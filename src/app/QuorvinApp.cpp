@@ -237,52 +237,20 @@ void CQuorvinApp::OnAppAbout() {
   about.exec();
 }
 
-bool CQuorvinApp::HandlesCommand(int nID) const {
-  if (nID >= ID_FILE_MRU_FIRST && nID <= ID_FILE_MRU_LAST) return true;
-  switch (nID) {
-    case ID_APP_ABOUT:
-    case ID_APP_EXIT:
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_PRINT_SETUP: return true;
-    default: return false;
-  }
+void CQuorvinApp::OpenRecentFile(size_t index) {
+  // A copy: opening the file reorders the list.
+  if (index < m_recentFiles.Files().size()) OpenDocumentFile(std::string(m_recentFiles.Files()[index]));
 }
 
-bool CQuorvinApp::OnUpdateCommand(CCmdUI& ui) {
-  if (ui.nID >= ID_FILE_MRU_FIRST && ui.nID <= ID_FILE_MRU_LAST) {
-    ui.Enable(static_cast<size_t>(ui.nID - ID_FILE_MRU_FIRST) < m_recentFiles.Files().size());
-    return true;
-  }
-  return false;
+void CQuorvinApp::OnFileOpen() {
+  const QString file = QFileDialog::getOpenFileName(m_pMainWnd, QString(), QString(), "All files (*)");
+  if (!file.isEmpty()) OpenDocumentFile(QFile::encodeName(file).toStdString());
 }
 
-void CQuorvinApp::OnCommand(int nID) {
-  if (nID >= ID_FILE_MRU_FIRST && nID <= ID_FILE_MRU_LAST) {
-    const size_t index = static_cast<size_t>(nID - ID_FILE_MRU_FIRST);
-    // A copy: opening the file reorders the list.
-    if (index < m_recentFiles.Files().size()) OpenDocumentFile(std::string(m_recentFiles.Files()[index]));
-    return;
-  }
-  switch (nID) {
-    case ID_APP_ABOUT: OnAppAbout(); break;
-    case ID_APP_EXIT: RequestQuit(); break;
-    case ID_FILE_NEW:
-      if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->GetDocument()) frame->GetDocument()->OnNewDocument();
-      break;
-    case ID_FILE_OPEN: {
-      const QString file = QFileDialog::getOpenFileName(m_pMainWnd, QString(), QString(), "All files (*)");
-      if (!file.isEmpty()) OpenDocumentFile(QFile::encodeName(file).toStdString());
-      break;
-    }
-    case ID_FILE_PRINT_SETUP: {
-      static QPrinter printer;
-      QPageSetupDialog dlg(&printer, m_pMainWnd);
-      dlg.exec();
-      break;
-    }
-    default: break;
-  }
+void CQuorvinApp::OnFilePrintSetup() {
+  static QPrinter printer;
+  QPageSetupDialog dlg(&printer, m_pMainWnd);
+  dlg.exec();
 }
 
 bool CQuorvinApp::OpenDocumentFile(const std::string& path) {

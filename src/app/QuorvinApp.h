@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/Settings.h"
-#include "frame/CommandTarget.h"
 
 class CMainFrame;
 class CQuorvinDoc;
@@ -34,7 +33,7 @@ std::string CommandLineHelp();
 
 inline constexpr const char* QUORVIN_VERSION_TEXT = "Quorvin Version 1.3.0";
 
-class CQuorvinApp : public QApplication, public QuorvinSettings, public CCmdTarget {
+class CQuorvinApp : public QApplication, public QuorvinSettings {
   Q_OBJECT
 public:
   CQuorvinApp(int& argc, char** argv);
@@ -54,10 +53,10 @@ public:
   void DestroySplash();
   void OnAppAbout();
 
-  // CCmdTarget: About, Exit, New, Open, Print Setup, recent files.
-  bool HandlesCommand(int nID) const override;
-  void OnCommand(int nID) override;
-  bool OnUpdateCommand(CCmdUI& ui) override;
+  // The application's commands (File -> Open, Print Setup, the recent files).
+  void OnFileOpen();
+  void OnFilePrintSetup();
+  void OpenRecentFile(size_t index);
 
   // Opens a file as File -> Open does (through the document).
   bool OpenDocumentFile(const std::string& path);

@@ -202,6 +202,12 @@ QJsonObject CScriptRunner::BuildState() {
   s["topMost"] = f->IsTopMost();
   s["filter"] = QString::fromStdString(f->GetFilter());
   s["filterCmd"] = f->FilterCmd();
+  // Where the keyboard is: the tree, the right view, or elsewhere (a bar, a dialog).
+  QWidget* focus = QApplication::focusWidget();
+  const auto inside = [focus](QWidget* w) { return w && focus && (w == focus || w->isAncestorOf(focus)); };
+  s["focus"] = inside(f->GetLeftView()) ? "tree"
+               : inside(f->GetRightView() ? f->GetRightView()->Widget() : nullptr) ? "view"
+                                                                                     : "";
   QJsonArray refused;
   for (int id : f->Router()->Refused()) refused.append(id);
   s["refused"] = refused;

@@ -62,6 +62,9 @@ struct QuorvinSettings {
   std::string m_strFindFile;
   int m_nPreviewPages = 0;
   int m_nThumbnailSize = 100;  // width of the folder grid's thumbnail box
+  // The tool bars and the status bar as the user last left them.
+  bool m_bShowToolBar = true;
+  bool m_bShowStatusBar = true;
 
   // Not stored.
   std::string m_strLastPath;

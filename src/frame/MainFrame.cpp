@@ -53,12 +53,17 @@ CMainFrame* g_pMainFrame = nullptr;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-bool IsFilterCommand(int id) { return id >= ID_FILTER_IMAGE && id <= ID_FILTER_ALL_MEDIA; }
-bool IsZoomCommand(int id) {
-  return id == ID_ZOOM_OUT || id == ID_ZOOM_IN || id == ID_ZOOM_FIT || id == ID_ZOOM_FULL;
-}
-bool IsTurnCommand(int id) { return id >= ID_IMAGE_TURN_LEFT && id <= ID_IMAGE_MIRROR_VERTICAL; }
-bool IsNavCommand(int id) { return id >= ID_FILE_NEXT && id <= ID_FILE_LAST; }
+// The application's share of the routing: the rows the application carries out.
+class CAppCommandTarget : public CCmdTarget {
+public:
+  explicit CAppCommandTarget(CMainFrame& frame) : m_frame(frame) {}
+  bool HandlesCommand(int nID) const override { return TableHandles(CommandHandler::App, nID); }
+  bool OnUpdateCommand(CCmdUI& ui) override { return TableUpdate(CommandHandler::App, m_frame, ui); }
+  void OnCommand(int nID) override { TableRun(CommandHandler::App, m_frame, nID); }
+
+private:
+  CMainFrame& m_frame;
+};
 
 }  // namespace
 
@@ -67,18 +72,9 @@ CMainFrame* AfxGetMainFrame() { return g_pMainFrame; }
 CMainFrame::CMainFrame(CQuorvinDoc* pDoc)
     : m_pDocument(pDoc), m_strFilter(BuildPatternList(0)), m_nFilterCmd(ID_FILTER_ALL_MEDIA) {
   g_pMainFrame = this;
+  m_pAppTarget = std::make_unique<CAppCommandTarget>(*this);
   m_pRouter = std::make_unique<CCommandRouter>([this] {
-    std::vector<CCmdTarget*> targets;
-    // The active view is the pane with the focus: the tree or the right view.
-    QWidget* focus = QApplication::focusWidget();
-    CCmdTarget* active = m_pRightView;
-    if (m_pLeftView && focus && (focus == m_pLeftView || m_pLeftView->isAncestorOf(focus)))
-      active = m_pLeftView;
-    targets.push_back(active);
-    targets.push_back(m_pDocument);
-    targets.push_back(this);
-    targets.push_back(AfxGetQuorvinApp());
-    return targets;
+    return std::vector<CCmdTarget*>{GetActiveView(), m_pDocument, this, m_pAppTarget.get()};
   });
   setWindowTitle("Quorvin");
   setAcceptDrops(true);
@@ -91,7 +87,11 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::Create() {
   CQuorvinApp* app = AfxGetQuorvinApp();
-  if (app) resize(std::max(app->m_nWidth, 1), std::max(app->m_nHeight, 1));
+  if (app) {
+    resize(std::max(app->m_nWidth, 1), std::max(app->m_nHeight, 1));
+    m_bToolBarShown = app->m_bShowToolBar;
+    m_bStatusBarShown = app->m_bShowStatusBar;
+  }
 
   CreateBars();
   CreateMenu();
@@ -109,6 +109,7 @@ bool CMainFrame::Create() {
   m_pRightView = folder;
   m_pRightWidget = folder;
   m_nViewKind = VIEW_FOLDER;
+  SetActiveView(folder);
 
   qApp->installEventFilter(this);
   m_pLeftView->OnInitialUpdate();
@@ -130,8 +131,10 @@ void CMainFrame::CreateBars() {
   for (int id : AllCommandIds()) {
     auto* a = new QAction(this);
     a->setData(id);
-    const std::string tip = CommandToolTip(id);
-    const std::string prompt = CommandPrompt(id);
+    const CommandDef* row = FindCommand(id);
+    const int stringId = row ? row->stringId : 0;
+    const std::string tip = stringId ? CommandToolTip(stringId) : std::string();
+    const std::string prompt = stringId ? CommandPrompt(stringId) : std::string();
     if (!tip.empty()) a->setToolTip(Q(tip));
     a->setStatusTip(prompt.empty() ? QString(" ") : Q(prompt));
     connect(a, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
@@ -140,7 +143,7 @@ void CMainFrame::CreateBars() {
 
   // Accelerators: always live (also in full screen, with the menu bar out of sight); the
   // routing refuses a disabled command.
-  for (const AcceleratorDef& acc : AcceleratorResource()) {
+  for (const AcceleratorDef& acc : AcceleratorTable()) {
     auto* sc = new QShortcut(QKeySequence(acc.keys), this);
     sc->setContext(Qt::WindowShortcut);
     const int id = acc.id;
@@ -167,7 +170,7 @@ void CMainFrame::CreateBars() {
         bar->addSeparator();
       } else {
         QAction* a = m_actions[id];
-        if (!a->toolTip().isEmpty() || true) bar->addAction(a);
+        bar->addAction(a);
         if (QWidget* w = bar->widgetForAction(a)) w->setObjectName(QString("button%1").arg(id));
       }
     }
@@ -388,6 +391,7 @@ void CMainFrame::SwitchView(int kind) {
       default: break;
     }
     if (m_pRightView && m_pRightWidget) m_pRightView->OnViewClosing();
+    if (m_pActiveView == m_pRightView) m_pActiveView = nullptr;
     m_pRightView = nullptr;
     if (widget) {
       m_wndSplitter->ReplaceRight(widget);
@@ -395,7 +399,7 @@ void CMainFrame::SwitchView(int kind) {
       m_pRightWidget = widget;
       widget->show();
       view->OnInitialUpdate();
-      view->OnActivateView(true);
+      SetActiveView(view);
       if (!m_pLeftView || !m_pLeftView->hasFocus()) widget->setFocus();
     }
   }
@@ -427,26 +431,51 @@ void CMainFrame::SwitchView(int kind) {
 }
 
 void CMainFrame::UpdateBarsForKind(int kind) {
-  if (!m_wndZoomBar) return;
-  switch (kind) {
-    case VIEW_FOLDER:
-    case VIEW_TEXT:
-      m_wndZoomBar->setVisible(false);
-      m_wndRotateBar->setVisible(false);
-      break;
-    case VIEW_IMAGE:
-      m_wndZoomBar->setVisible(!m_bFullScreen);
-      m_wndRotateBar->setVisible(!m_bFullScreen);
-      break;
-    case VIEW_MEDIA:
-      m_wndZoomBar->setVisible(!m_bFullScreen);
-      m_wndRotateBar->setVisible(false);
-      break;
-    default: break;
-  }
-  // While in full screen the bars stay out of sight; remember what leaving should show.
+  if (!m_wndZoomBar || kind < VIEW_FOLDER || kind > VIEW_MEDIA) return;
   m_wndZoomBar->setProperty("wanted", kind == VIEW_IMAGE || kind == VIEW_MEDIA);
   m_wndRotateBar->setProperty("wanted", kind == VIEW_IMAGE);
+  ApplyBarVisibility();
+}
+
+void CMainFrame::ApplyBarVisibility() {
+  if (!m_wndFileBar) return;
+  // Full screen shows the view alone; the user's choice comes back when it ends.
+  const bool bars = m_bToolBarShown && !m_bFullScreen;
+  m_wndFileBar->setVisible(bars);
+  m_wndNavBar->setVisible(bars);
+  m_wndZoomBar->setVisible(bars && m_wndZoomBar->property("wanted").toBool());
+  m_wndRotateBar->setVisible(bars && m_wndRotateBar->property("wanted").toBool());
+  statusBar()->setVisible(m_bStatusBarShown && !m_bFullScreen);
+}
+
+void CMainFrame::ShowToolBars(bool bShow) {
+  m_bToolBarShown = bShow;
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) app->m_bShowToolBar = bShow;
+  ApplyBarVisibility();
+}
+
+void CMainFrame::ShowStatusBar(bool bShow) {
+  m_bStatusBarShown = bShow;
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) app->m_bShowStatusBar = bShow;
+  ApplyBarVisibility();
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+  // The bars are shown and hidden through the View menu only, so its check marks stay true.
+  return nullptr;
+}
+
+CQuorvinViewBase* CMainFrame::GetActiveView() const {
+  if (m_pActiveView && m_pActiveView == m_pRightView) return GetRightView();
+  return m_pActiveView == m_pLeftView ? m_pActiveView : nullptr;
+}
+
+void CMainFrame::SetActiveView(CQuorvinViewBase* view) {
+  if (view == m_pActiveView) return;
+  CQuorvinViewBase* previous = GetActiveView();
+  m_pActiveView = view;
+  if (previous) previous->OnActivateView(false);
+  if (view) view->OnActivateView(true);
 }
 
 void CMainFrame::RedrawRightView(int kind) {
@@ -535,8 +564,8 @@ void CMainFrame::ToggleFullScreen(bool bToggle) {
   if (!m_bFullScreen) {
     g_bTreeBeforeFullScreen = m_actions[ID_VIEW_EXPLORER]->isChecked();
     if (g_bTreeBeforeFullScreen) ToggleExplorer();
-    statusBar()->hide();
-    for (int b = 0; b < 4; ++b) ToolBar(b)->hide();
+    m_bFullScreen = true;
+    ApplyBarVisibility();
     menuBar()->hide();
     m_bPrevMaximized = isMaximized();
     m_wpPrev = m_bPrevMaximized ? normalGeometry() : geometry();
@@ -550,11 +579,7 @@ void CMainFrame::ToggleFullScreen(bool bToggle) {
     if (g_bTreeBeforeFullScreen) ToggleExplorer();
     m_bFullScreen = false;
     menuBar()->show();
-    m_wndFileBar->show();
-    m_wndNavBar->show();
-    m_wndZoomBar->setVisible(m_wndZoomBar->property("wanted").toBool());
-    m_wndRotateBar->setVisible(m_wndRotateBar->property("wanted").toBool());
-    statusBar()->show();
+    ApplyBarVisibility();
     if (m_bPrevMaximized) showMaximized();
     else {
       showNormal();
@@ -598,8 +623,19 @@ void CMainFrame::changeEvent(QEvent* e) {
 
 CCmdUI CMainFrame::QueryCommand(int nID) { return m_pRouter->Query(nID); }
 
+bool CMainFrame::IsAccelerator(QKeyCombination key) const {
+  const QKeySequence pressed(key);
+  for (const AcceleratorDef& acc : AcceleratorTable())
+    if (QKeySequence(acc.keys, QKeySequence::PortableText) == pressed) return true;
+  return false;
+}
+
 bool CMainFrame::ExecuteCommand(int nID) {
-  if (!isEnabled()) return false;
+  // A disabled frame (a folder building its thumbnails) takes no command.
+  if (!isEnabled()) {
+    m_pRouter->Refuse(nID);
+    return false;
+  }
   const bool ran = m_pRouter->Execute(nID);
   UpdateCommandStates();
   return ran;
@@ -616,140 +652,20 @@ void CMainFrame::UpdateCommandStates() {
   }
 }
 
-bool CMainFrame::HandlesCommand(int nID) const {
-  if (IsFilterCommand(nID) || IsZoomCommand(nID) || IsTurnCommand(nID) || IsNavCommand(nID)) return true;
-  switch (nID) {
-    case ID_FILE_SAVE_AS:
-    case ID_EDIT_COPY:
-    case ID_VIEW_EXPLORER:
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-    case ID_FILE_UP:
-    case ID_VIEW_FULLSCREEN:
-    case ID_VIEW_BACKCOLOR:
-    case ID_VIEW_FORECOLOR:
-    case ID_VIEW_FONT:
-    case ID_VIEW_REFRESH:
-    case ID_VIEW_REFRESH_ALL:
-    case ID_FILTER:
-    case ID_VIEW_OPTION:
-    case ID_TOOL_CONVERT:
-    case ID_WINDOW_TOPWINDOW:
-    case ID_HELP_USING:
-    case ID_NEXT_PANE:
-    case ID_PREV_PANE: return true;
-    default: return false;
-  }
+bool CMainFrame::HandlesCommand(int nID) const { return TableHandles(CommandHandler::Frame, nID); }
+
+bool CMainFrame::OnUpdateCommand(CCmdUI& ui) { return TableUpdate(CommandHandler::Frame, *this, ui); }
+
+void CMainFrame::OnCommand(int nID) { TableRun(CommandHandler::Frame, *this, nID); }
+
+void CMainFrame::OnNextPane() {
+  QWidget* right = m_wndSplitter->Right();
+  if (m_pLeftView && m_pLeftView->hasFocus() && right) right->setFocus();
+  else if (m_pLeftView && m_bExplorer) m_pLeftView->setFocus();
 }
 
-bool CMainFrame::OnUpdateCommand(CCmdUI& ui) {
-  const int id = ui.nID;
-  const bool hasPath = m_pDocument && !m_pDocument->GetPathName().empty();
-  if (IsFilterCommand(id)) {
-    ui.Enable(true);
-    ui.SetRadio(id == m_nFilterCmd);
-    return true;
-  }
-  if (IsZoomCommand(id)) {
-    ui.Enable(m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA);
-    return true;
-  }
-  if (IsTurnCommand(id)) {
-    ui.Enable(m_nViewKind == VIEW_IMAGE);
-    return true;
-  }
-  switch (id) {
-    case ID_FILE_SAVE_AS: ui.Enable(m_nViewKind != VIEW_FOLDER && hasPath); return true;
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-      ui.Enable((m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA) && hasPath);
-      return true;
-    case ID_EDIT_UNDO:
-    case ID_EDIT_CUT:
-    case ID_EDIT_PASTE: ui.Enable(false); return true;
-    case ID_EDIT_COPY: {
-      // The picture and media views answer for themselves when they are active.
-      auto* text = dynamic_cast<CQuorvinView*>(GetRightView());
-      ui.Enable(m_nViewKind == VIEW_TEXT && text && text->HasSelection());
-      return true;
-    }
-    case ID_VIEW_EXPLORER: ui.Enable(true); ui.SetCheck(m_bExplorer); return true;
-    case ID_VIEW_TOOLBAR: ui.Enable(true); ui.SetCheck(m_wndFileBar && !m_wndFileBar->isHidden()); return true;
-    case ID_VIEW_STATUS_BAR: ui.Enable(true); ui.SetCheck(!statusBar()->isHidden()); return true;
-    case ID_FILE_FIRST: ui.Enable(m_pLeftView && m_pLeftView->GetFirstFileItem()); return true;
-    case ID_FILE_PREVIOUS: ui.Enable(m_pLeftView && m_pLeftView->GetPrevFileItem()); return true;
-    case ID_FILE_NEXT: ui.Enable(m_pLeftView && m_pLeftView->GetNextFileItem()); return true;
-    case ID_FILE_LAST: ui.Enable(m_pLeftView && m_pLeftView->GetLastFileItem()); return true;
-    case ID_FILE_UP: ui.Enable(m_pLeftView && m_pLeftView->CanSelectParent()); return true;
-    case ID_VIEW_FULLSCREEN:
-      ui.Enable(m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA);
-      ui.SetCheck(m_bFullScreen);
-      return true;
-    case ID_VIEW_BACKCOLOR:
-    case ID_VIEW_FORECOLOR:
-    case ID_VIEW_FONT: ui.Enable(m_nViewKind == VIEW_TEXT); return true;
-    case ID_WINDOW_TOPWINDOW: ui.Enable(true); ui.SetCheck(m_bTopMost); return true;
-    default: return false;
-  }
-}
-
-void CMainFrame::OnCommand(int nID) {
-  if (IsFilterCommand(nID)) return OnFilterCommand(nID);
-  if (IsZoomCommand(nID) || IsTurnCommand(nID)) {
-    // The views carry out zoom and turn; the frame decides when they are enabled.
-    if (CQuorvinViewBase* right = GetRightView()) right->OnCommand(nID);
-    return;
-  }
-  switch (nID) {
-    case ID_FILE_FIRST: if (m_pLeftView) m_pLeftView->SelectFirstFile(); break;
-    case ID_FILE_PREVIOUS: if (m_pLeftView) m_pLeftView->SelectPrevFile(); break;
-    case ID_FILE_NEXT: if (m_pLeftView) m_pLeftView->SelectNextFile(); break;
-    case ID_FILE_LAST: if (m_pLeftView) m_pLeftView->SelectLastFile(); break;
-    case ID_FILE_UP: if (m_pLeftView) m_pLeftView->SelectParent(); break;
-    case ID_EDIT_COPY:
-      if (auto* text = dynamic_cast<CQuorvinView*>(GetRightView())) text->CopySelection();
-      break;
-    case ID_VIEW_EXPLORER: ToggleExplorer(); break;
-    case ID_VIEW_TOOLBAR: {
-      const bool show = m_wndFileBar->isHidden();
-      m_wndFileBar->setVisible(show);
-      m_wndNavBar->setVisible(show);
-      m_wndZoomBar->setVisible(show && m_wndZoomBar->property("wanted").toBool());
-      m_wndRotateBar->setVisible(show && m_wndRotateBar->property("wanted").toBool());
-      break;
-    }
-    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
-    case ID_VIEW_FULLSCREEN:
-      if (m_nViewKind == VIEW_IMAGE || m_nViewKind == VIEW_MEDIA) ToggleFullScreen();
-      break;
-    case ID_VIEW_BACKCOLOR:
-    case ID_VIEW_FORECOLOR:
-    case ID_VIEW_FONT:
-      if (CQuorvinViewBase* right = GetRightView()) right->OnCommand(nID);
-      break;
-    case ID_VIEW_REFRESH:
-    case ID_VIEW_REFRESH_ALL:
-    case ID_FILTER:
-      if (m_pLeftView) m_pLeftView->Refresh();
-      break;
-    case ID_WINDOW_TOPWINDOW: ToggleTopMost(); break;
-    case ID_HELP_USING: ShowHelp(); break;
-    case ID_NEXT_PANE:
-    case ID_PREV_PANE: {
-      QWidget* right = m_wndSplitter->Right();
-      if (m_pLeftView && m_pLeftView->hasFocus() && right) right->setFocus();
-      else if (m_pLeftView && m_bExplorer) m_pLeftView->setFocus();
-      break;
-    }
-    case ID_FILE_SAVE_AS:
-      // The shown view saves its own file.
-      if (CQuorvinViewBase* right = GetRightView()) right->OnCommand(nID);
-      break;
-    case ID_VIEW_OPTION: ShowOptionsSheet(this); break;
-    case ID_TOOL_CONVERT: StartFormatConvert(this); break;
-    default: break;
-  }
-}
+void CMainFrame::ShowOptions() { ShowOptionsSheet(this); }
+void CMainFrame::StartConvert() { StartFormatConvert(this); }
 
 void CMainFrame::ShowHelp() { CHelpWindow::Show(this); }
 
@@ -758,7 +674,15 @@ void CMainFrame::OnUpdateFrameTitle() {
   setWindowTitle(title.empty() ? QString("Quorvin") : "Quorvin - " + CodePage::ToQString(title));
 }
 
-void CMainFrame::EnableFrame(bool bEnable) { setEnabled(bEnable); }
+void CMainFrame::EnableFrame(bool bEnable) {
+  // Disabling the window takes the keyboard focus away; it comes back where it was.
+  if (!bEnable && isEnabled()) m_pFocusBeforeDisable = QApplication::focusWidget();
+  setEnabled(bEnable);
+  if (bEnable && m_pFocusBeforeDisable && m_pFocusBeforeDisable->isVisible()) {
+    m_pFocusBeforeDisable->setFocus();
+    m_pFocusBeforeDisable = nullptr;
+  }
+}
 
 
 // ---------------------------------------------------------------- events
@@ -816,6 +740,11 @@ bool CMainFrame::RouteWheel(QObject* watched, QEvent* e) {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::Wheel) return RouteWheel(watched, e);
+  if (e->type() == QEvent::MouseButtonPress && m_pRightWidget) {
+    // A click into the right pane makes its view the active one.
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && (w == m_pRightWidget || m_pRightWidget->isAncestorOf(w))) SetActiveView(GetRightView());
+  }
   if (e->type() == QEvent::StatusTip && watched != this) {
     auto* tip = static_cast<QStatusTipEvent*>(e);
     auto* w = qobject_cast<QWidget*>(watched);

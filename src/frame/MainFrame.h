@@ -72,8 +72,22 @@ public:
   bool IsExplorerShown() const { return m_bExplorer; }
   bool IsTopMost() const { return m_bTopMost; }
 
+  // The bars as the user wants them: the tool bars (the zoom and rotate bars also follow
+  // the view kind) and the status bar. Full screen hides them without changing the wish.
+  bool IsToolBarShown() const { return m_bToolBarShown; }
+  bool IsStatusBarShown() const { return m_bStatusBarShown; }
+  void ShowToolBars(bool bShow);
+  void ShowStatusBar(bool bShow);
+
+  // The view commands go to first, whatever widget has the keyboard focus: the right view
+  // once something was opened in it or it was clicked.
+  CQuorvinViewBase* GetActiveView() const;
+  void SetActiveView(CQuorvinViewBase* view);
+
   // Commands.
   CCommandRouter* Router() const { return m_pRouter.get(); }
+  // True when the key is one of the accelerators.
+  bool IsAccelerator(QKeyCombination key) const;
   // Runs a command through the routing; false when it was disabled (and not run).
   bool ExecuteCommand(int nID);
   CCmdUI QueryCommand(int nID);
@@ -87,6 +101,13 @@ public:
   bool HandlesCommand(int nID) const override;
   void OnCommand(int nID) override;
   bool OnUpdateCommand(CCmdUI& ui) override;
+
+  // Handlers of the frame's own commands.
+  void OnFilterCommand(int nID);
+  void OnNextPane();
+  void ShowHelp();
+  void ShowOptions();
+  void StartConvert();
 
   CQuorvinDoc* GetDocument() const { return m_pDocument; }
   // The caption: "Quorvin - <document title>", or "Quorvin" for an untitled document.
@@ -108,6 +129,7 @@ protected:
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  QMenu* createPopupMenu() override;
 
 private:
   friend class CMainFrameTestAccess;
@@ -116,10 +138,9 @@ private:
   void CreateStatusBar();
   void UpdateCommandStates();
   void RebuildRecentFiles(QMenu* menu);
-  void OnFilterCommand(int nID);
+  void ApplyBarVisibility();
   void TrackNormalSize();
   bool RouteWheel(QObject* watched, QEvent* e);
-  void ShowHelp();
 
 public:
   // Members named as the program's design has them.
@@ -145,8 +166,13 @@ public:
 
 private:
   std::unique_ptr<CCommandRouter> m_pRouter;
+  std::unique_ptr<CCmdTarget> m_pAppTarget;
+  CQuorvinViewBase* m_pActiveView = nullptr;
+  bool m_bToolBarShown = true;
+  bool m_bStatusBarShown = true;
   std::map<int, QAction*> m_actions;
   QPointer<QWidget> m_pRightWidget;
+  QPointer<QWidget> m_pFocusBeforeDisable;
   CQuorvinViewBase* m_pRightView = nullptr;
   CLeftView* m_pLeftView = nullptr;
   bool m_bCreated = false;

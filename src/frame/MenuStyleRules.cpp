@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "resources/CommandIds.h"
+#include "frame/CommandTable.h"
 
 MenuItemExtent MeasureMenuItem(bool bSeparator, bool bSubMenu, const MenuTextExtents& text) {
   if (bSeparator && !bSubMenu) return {MENU_SEPARATOR_CX, MENU_SEPARATOR_CY};
@@ -53,31 +53,20 @@ const std::vector<int>& MenuImageLists() {
 namespace {
 
 std::vector<MenuImageEntry> BuildTable(bool bDisabledLook) {
-  const int file = bDisabledLook ? MIL_FILE_EMBOSS : MIL_FILE;
-  const int nav = bDisabledLook ? MIL_NAV_EMBOSS : MIL_NAV;
+  // The disabled look embosses the file and navigation images; the other lists serve both.
+  const auto look = [bDisabledLook](int nList) {
+    if (!bDisabledLook) return nList;
+    if (nList == MIL_FILE) return static_cast<int>(MIL_FILE_EMBOSS);
+    if (nList == MIL_NAV) return static_cast<int>(MIL_NAV_EMBOSS);
+    return nList;
+  };
   std::vector<MenuImageEntry> t;
-  const int fileGroup[] = {ID_FILE_NEW,   ID_FILE_OPEN,  ID_FILE_SAVE_AS_IMAGE, ID_FILE_SAVE_AS, ID_TOOL_CONVERT,
-                           ID_EDIT_CUT,   ID_EDIT_COPY,  ID_EDIT_PASTE,         ID_FILE_PRINT,   ID_FILE_PRINT_PREVIEW,
-                           ID_VIEW_FONT,  ID_VIEW_FORECOLOR, ID_VIEW_BACKCOLOR};
-  for (int i = 0; i < 13; ++i) t.push_back({fileGroup[i], file, MIL_NONE, i, 0});
-  t.push_back({ID_VIEW_EXPLORER, file, file, 13, 13});
-  t.push_back({ID_APP_ABOUT, file, MIL_NONE, 14, 0});
-  t.push_back({ID_HELP_USING, file, MIL_NONE, 16, 0});
-  t.push_back({ID_VIEW_TOOLBAR, MIL_MARKS, MIL_MARKS, 1, 0});
-  t.push_back({ID_VIEW_STATUS_BAR, MIL_MARKS, MIL_MARKS, 1, 0});
-  t.push_back({ID_VIEW_OPTION, file, MIL_NONE, 15, 0});
-  const int zoomGroup[] = {ID_FILTER, ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_FIT, ID_ZOOM_FULL};
-  for (int i = 0; i < 5; ++i) t.push_back({zoomGroup[i], nav, MIL_NONE, i, 0});
-  t.push_back({ID_VIEW_FULLSCREEN, nav, nav, 5, 5});
-  const int navGroup[] = {ID_FILE_FIRST, ID_FILE_PREVIOUS, ID_FILE_NEXT, ID_FILE_LAST};
-  for (int i = 0; i < 4; ++i) t.push_back({navGroup[i], nav, MIL_NONE, 6 + i, 0});
-  const int turnGroup[] = {ID_IMAGE_TURN_LEFT, ID_IMAGE_TURN_RIGHT, ID_IMAGE_MIRROR_HORIZONTAL, ID_IMAGE_MIRROR_VERTICAL};
-  for (int i = 0; i < 4; ++i) t.push_back({turnGroup[i], MIL_ROTATE, MIL_NONE, i, 0});
-  t.push_back({ID_VIEW_REFRESH, MIL_MARKS, MIL_NONE, 4, 0});
-  t.push_back({ID_WINDOW_TOPWINDOW, MIL_MARKS, MIL_MARKS, 3, 3});
-  const int filters[] = {ID_FILTER_ALL_MEDIA, ID_FILTER_IMAGE, ID_FILTER_TEXT, ID_FILTER_MOVIE, ID_FILTER_ALL_FILES};
-  for (int id : filters) t.push_back({id, MIL_MARKS, MIL_MARKS, 1, 0});
-  t.push_back({MENU_ANY_MARKED, MIL_NONE, file, 0, 10});
+  for (const CommandDef& row : CommandTable()) {
+    const CommandImage& i = row.image;
+    if (i.nList == MIL_NONE && i.nMarkedList == MIL_NONE) continue;
+    t.push_back({row.id, look(i.nList), look(i.nMarkedList), i.nImage, i.nMarkedImage});
+  }
+  t.push_back({MENU_ANY_MARKED, MIL_NONE, look(MIL_FILE), 0, 10});
   return t;
 }
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int ID_FILE_PRINT_DIRECT = 57608;
-constexpr int ID_VIEW_FULLSCREEN_TOGGLE = 32811;
 const QColor BACKGROUND(168, 168, 168);
 const QColor ICON_BACKGROUND(200, 200, 200);
 // Display pixels per inch of paper.
@@ -173,12 +171,27 @@ void CPictureView::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------- commands
 
 bool CPictureView::HandlesCommand(int nID) const {
-  return nID == ID_EDIT_COPY || nID == ID_FILE_PRINT || nID == ID_FILE_PRINT_DIRECT ||
-         nID == ID_FILE_PRINT_PREVIEW || nID == ID_VIEW_FULLSCREEN_TOGGLE;
+  switch (nID) {
+    case ID_ZOOM_OUT:
+    case ID_ZOOM_IN:
+    case ID_ZOOM_FIT:
+    case ID_ZOOM_FULL:
+    case ID_IMAGE_TURN_LEFT:
+    case ID_IMAGE_TURN_RIGHT:
+    case ID_IMAGE_MIRROR_HORIZONTAL:
+    case ID_IMAGE_MIRROR_VERTICAL:
+    case ID_EDIT_COPY:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_SAVE_AS:
+    case ID_VIEW_FULLSCREEN_TOGGLE: return true;
+    default: return false;
+  }
 }
 
 bool CPictureView::OnUpdateCommand(CCmdUI& ui) {
-  // Print and print preview follow the frame's rule (an image or media file on show).
+  // Zoom, turns, printing and Save As follow the frame's rules (an image file on show).
   if (ui.nID != ID_EDIT_COPY && ui.nID != ID_VIEW_FULLSCREEN_TOGGLE) return false;
   ui.Enable(true);
   return true;

@@ -141,9 +141,12 @@ void CMediaView::OnZoomFullSize() { SelectZoom(ID_ZOOM_FULL); }
 void CMediaView::OnZoomIn() { SelectZoom(ID_ZOOM_IN); }
 void CMediaView::OnZoomOut() { SelectZoom(ID_ZOOM_OUT); }
 
-bool CMediaView::HandlesCommand(int nID) const { return nID == ID_EDIT_COPY; }
+bool CMediaView::HandlesCommand(int nID) const {
+  return nID == ID_EDIT_COPY || nID == ID_ZOOM_FIT || nID == ID_ZOOM_FULL || nID == ID_ZOOM_IN || nID == ID_ZOOM_OUT;
+}
 
 bool CMediaView::OnUpdateCommand(CCmdUI& ui) {
+  // Zoom follows the frame's rule; Copy needs a video frame.
   if (ui.nID != ID_EDIT_COPY) return false;
   ui.Enable(m_bHasVideo);
   return true;

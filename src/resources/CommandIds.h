@@ -27,6 +27,7 @@ enum CommandId : int {
   ID_FILE_FIRST = 32802,
   ID_FILE_LAST = 32803,
   ID_VIEW_FULLSCREEN = 32810,
+  ID_VIEW_FULLSCREEN_TOGGLE = 32811,  // the picture view's own full-screen toggle
   ID_TREE_SHELL_OPEN = 32815,
   ID_TREE_OPEN = 32819,
   ID_FILTER_IMAGE = 32820,
@@ -48,6 +49,7 @@ enum CommandId : int {
   ID_FILE_OPEN = 57601,
   ID_FILE_PRINT_SETUP = 57606,
   ID_FILE_PRINT = 57607,
+  ID_FILE_PRINT_DIRECT = 57608,  // print without the dialog
   ID_FILE_PRINT_PREVIEW = 57609,
   ID_FILE_MRU_FIRST = 57616,
   ID_FILE_MRU_LAST = 57631,

@@ -97,23 +97,3 @@ const std::vector<MenuItemDef>& FilterMenuResource(bool japanese) {
 
 const std::vector<MenuItemDef>& MainMenuResource() { return MainMenuResource(Japanese()); }
 const std::vector<MenuItemDef>& FilterMenuResource() { return FilterMenuResource(Japanese()); }
-
-const std::vector<AcceleratorDef>& AcceleratorResource() {
-  static const std::vector<AcceleratorDef> table = {
-      {"Ctrl+C", ID_EDIT_COPY},          {"Ctrl+Ins", ID_EDIT_COPY},
-      {"Ctrl+X", ID_EDIT_CUT},           {"Shift+Del", ID_EDIT_CUT},
-      {"Ctrl+V", ID_EDIT_PASTE},         {"Shift+Ins", ID_EDIT_PASTE},
-      {"Ctrl+A", ID_EDIT_SELECT_ALL},    {"Backspace", ID_FILE_UP},
-      {"Home", ID_FILE_FIRST},           {"End", ID_FILE_LAST},
-      {"Ctrl+N", ID_FILE_NEW},           {"Ctrl+O", ID_FILE_OPEN},
-      {"Ctrl+P", ID_FILE_PRINT},         {"F1", ID_HELP_USING},
-      {"F6", ID_NEXT_PANE},              {"Shift+F6", ID_PREV_PANE},
-      {"F5", ID_VIEW_REFRESH},           {"Ctrl+F5", ID_VIEW_REFRESH_ALL},
-      {"Ctrl+Left", ID_ZOOM_FIT},        {"Ctrl+Right", ID_ZOOM_FULL},
-      {"Ctrl+Up", ID_ZOOM_IN},           {"Ctrl+Down", ID_ZOOM_OUT},
-      {"Ctrl+Return", ID_VIEW_FULLSCREEN}, {"Ctrl+Enter", ID_VIEW_FULLSCREEN},
-      {"Ctrl+Shift+Left", ID_IMAGE_TURN_LEFT},   {"Ctrl+Shift+Right", ID_IMAGE_TURN_RIGHT},
-      {"Ctrl+Shift+Up", ID_IMAGE_MIRROR_HORIZONTAL}, {"Ctrl+Shift+Down", ID_IMAGE_MIRROR_VERTICAL},
-  };
-  return table;
-}

@@ -1,5 +1,5 @@
 #pragma once
-// Menu and accelerator resources, in both language sets.
+// Menu resources, in both language sets.
 
 #include <string>
 #include <vector>
@@ -19,12 +19,6 @@ const std::vector<MenuItemDef>& FilterMenuResource(bool japanese);
 // The same for the active set.
 const std::vector<MenuItemDef>& MainMenuResource();
 const std::vector<MenuItemDef>& FilterMenuResource();
-
-struct AcceleratorDef {
-  const char* keys;  // QKeySequence portable text
-  int id;
-};
-const std::vector<AcceleratorDef>& AcceleratorResource();
 
 // The zoom list of the zoom box.
 inline constexpr const char* ZOOM_LIST =

@@ -404,16 +404,23 @@ void CQuorvinView::ShowContextMenu(const QPoint& globalPos) {
 
 // ---------------------------------------------------------------- commands
 
-bool CQuorvinView::HandlesCommand(int nID) const { return nID == ID_EDIT_SELECT_ALL; }
+bool CQuorvinView::HandlesCommand(int nID) const {
+  return nID == ID_EDIT_SELECT_ALL || nID == ID_EDIT_COPY || nID == ID_VIEW_FONT || nID == ID_VIEW_FORECOLOR ||
+         nID == ID_VIEW_BACKCOLOR;
+}
 
 bool CQuorvinView::OnUpdateCommand(CCmdUI& ui) {
-  if (ui.nID != ID_EDIT_SELECT_ALL) return false;
-  ui.Enable(m_model.m_vert.nMax > 0);
-  return true;
+  // Font and colours follow the frame's rule (a text on show).
+  switch (ui.nID) {
+    case ID_EDIT_SELECT_ALL: ui.Enable(m_model.m_vert.nMax > 0); return true;
+    case ID_EDIT_COPY: ui.Enable(HasSelection()); return true;
+    default: return false;
+  }
 }
 
 void CQuorvinView::OnCommand(int nID) {
   switch (nID) {
+    case ID_EDIT_COPY: CopySelection(); break;
     case ID_EDIT_SELECT_ALL:
       SyncClientSize();
       m_model.SelectAll();

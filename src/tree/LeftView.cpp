@@ -367,6 +367,8 @@ void CLeftView::OpenItem(bool bShellOpen) {
       if (CQuorvinViewBase* right = frame->GetRightView()) right->Widget()->repaint();
   }
   setFocus();
+  // The keyboard stays in the tree, the commands go to what it opened.
+  if (frame) frame->SetActiveView(frame->GetRightView());
 }
 
 // ---------------------------------------------------------------- navigation
@@ -554,6 +556,14 @@ bool CLeftView::event(QEvent* e) {
     // These keys belong to the tree before any accelerator sees them.
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Escape || IsPaneSwitchKey(k)) {
+      // A key that is also an accelerator (Ctrl+Shift+arrow) moves the focus and still runs
+      // its command.
+      CMainFrame* frame = AfxGetMainFrame();
+      if (k->key() != Qt::Key_Escape && frame && frame->IsAccelerator(k->keyCombination())) {
+        MoveFocusToRightView();
+        e->ignore();
+        return false;
+      }
       e->accept();
       return true;
     }

@@ -155,5 +155,27 @@ TEST(Scripting, ADialogLeftOpenAtTheEndIsCancelled) {
   ProgramRun run;
   const QJsonObject s = run.State({"--command", "57664"});  // the About box, never answered
   EXPECT_TRUE(s["refused"].toArray().isEmpty());
-  for (const char* id : {"57616", "57617", "57631", "218", "59393"}) EXPECT_TRUE(s["commands"].toObject().contains(id)) << id;
+  for (const char* id : {"57616", "57617", "57631", "218", "59393", "32811", "57608"}) EXPECT_TRUE(s["commands"].toObject().contains(id)) << id;
+}
+
+TEST(Scripting, CommandsAfterATreeSelectionReachTheShownView) {
+  ProgramRun run;
+  const std::string image = run.Home().File("pics/wide.png");
+  run.Home().MakeDir("pics");
+  ASSERT_TRUE(test::Quarters(64, 48).save(QString::fromStdString(image)));
+  const std::string text = run.Home().Write("pics/notes.txt", "one\ntwo\nthree\n");
+  const QJsonObject s = run.State({"--select", image.c_str(), "--key", "Ctrl+Shift+Left", "--key", "Ctrl+C",
+                                   "--command", "57634", "--command", "32795", "--select", text.c_str(), "--key",
+                                   "Ctrl+A", "--command", "32791", "--command", "57607"});
+  // Save As and Print of a text have nobody to carry them out: refused, all else ran.
+  EXPECT_EQ(s["refused"].toArray(), (QJsonArray{32791, 57607}));
+  EXPECT_EQ(s["focus"].toString(), "tree");
+  EXPECT_FALSE(s["commands"].toObject()["32791"].toObject()["enabled"].toBool());
+  EXPECT_TRUE(s["commands"].toObject()["57634"].toObject()["enabled"].toBool()) << "Select All made a selection";
+
+  const QJsonObject p = run.State({"--select", image.c_str(), "--key", "Ctrl+Shift+Left", "--command", "32795"});
+  EXPECT_EQ(p["focus"].toString(), "view") << "the Shift key hands the keyboard to the picture";
+  EXPECT_EQ(p["picture"].toObject()["imageSize"].toArray(), (QJsonArray{48, 64})) << "turned once";
+  EXPECT_EQ(p["zoomText"].toString(), "150%");
+  EXPECT_TRUE(p["refused"].toArray().isEmpty());
 }

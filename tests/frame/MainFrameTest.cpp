@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QTest>
 #include <QSplitter>
@@ -67,6 +68,44 @@ protected:
     test::ProcessEvents();
   }
   bool Visible(int band) { return !Frame()->ToolBar(band)->isHidden(); }
+  CLeftView* Tree() { return Frame()->GetLeftView(); }
+  // Clicks the item of a path in the tree with the mouse, as a user opens things; the
+  // folder is selected first so that its entries are listed.
+  void ClickInTree(const std::string& path) {
+    Frame()->activateWindow();
+    Frame()->ShowPathInTree(m_dir.Path());
+    test::ProcessEvents();
+    QTreeWidgetItem* item = Tree()->currentItem();
+    if (path != m_dir.Path()) {
+      ASSERT_NE(item, nullptr);
+      item->setExpanded(true);
+      QTreeWidgetItem* folder = item;
+      item = nullptr;
+      for (int i = 0; i < folder->childCount(); ++i)
+        if (Tree()->GetItemPath(folder->child(i)) == path) item = folder->child(i);
+      ASSERT_NE(item, nullptr) << path;
+      // Another item takes the selection first, so the click is a change.
+      Tree()->setCurrentItem(folder);
+    } else if (item && item->parent()) {
+      Tree()->setCurrentItem(item->parent());
+      test::ProcessEvents();
+    }
+    Tree()->scrollToItem(item);
+    const QRect r = Tree()->visualItemRect(item);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    test::ProcessEvents();
+  }
+  // Opens a file of the kind (or the folder) by a click in the tree; the keyboard focus stays there.
+  void ClickKind(int kind) {
+    ClickInTree(kind == VIEW_TEXT ? m_text : kind == VIEW_IMAGE ? m_image : kind == VIEW_MEDIA ? m_media : m_dir.Path());
+  }
+  // A key as the user types it: to the widget with the keyboard focus.
+  void Type(Qt::Key key, Qt::KeyboardModifiers mods) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, mods);
+    test::ProcessEvents();
+  }
 
   test::TempDir m_dir;
   test::FrameFixture m_fx;
@@ -81,8 +120,9 @@ TEST_F(FrameTest, EnableRulesFollowTheViewKind) {
     int id;
     bool on[4];
   } rows[] = {
-      {ID_FILE_SAVE_AS, {false, true, true, true}},       {ID_FILE_PRINT, {false, false, true, true}},
-      {ID_FILE_PRINT_PREVIEW, {false, false, true, true}}, {ID_EDIT_UNDO, {false, false, false, false}},
+      // Save As and printing only where a view carries them out: the picture view.
+      {ID_FILE_SAVE_AS, {false, false, true, false}},     {ID_FILE_PRINT, {false, false, true, false}},
+      {ID_FILE_PRINT_PREVIEW, {false, false, true, false}}, {ID_EDIT_UNDO, {false, false, false, false}},
       {ID_EDIT_CUT, {false, false, false, false}},         {ID_EDIT_PASTE, {false, false, false, false}},
       {ID_ZOOM_OUT, {false, false, true, true}},           {ID_ZOOM_IN, {false, false, true, true}},
       {ID_ZOOM_FIT, {false, false, true, true}},           {ID_ZOOM_FULL, {false, false, true, true}},
@@ -90,18 +130,103 @@ TEST_F(FrameTest, EnableRulesFollowTheViewKind) {
       {ID_IMAGE_TURN_RIGHT, {false, false, true, false}},  {ID_IMAGE_MIRROR_HORIZONTAL, {false, false, true, false}},
       {ID_IMAGE_MIRROR_VERTICAL, {false, false, true, false}}, {ID_VIEW_BACKCOLOR, {false, true, false, false}},
       {ID_VIEW_FORECOLOR, {false, true, false, false}},    {ID_VIEW_FONT, {false, true, false, false}},
+      // The view decides: the picture always, a text with a selection, a sound without video never.
+      {ID_EDIT_COPY, {false, false, true, false}},         {ID_EDIT_SELECT_ALL, {false, true, false, false}},
+      {ID_VIEW_FULLSCREEN_TOGGLE, {false, false, true, false}}, {ID_FILE_PRINT_DIRECT, {false, false, true, false}},
   };
   const int always[] = {ID_FILE_NEW,        ID_FILE_OPEN,       ID_FILE_PRINT_SETUP, ID_APP_EXIT,
                         ID_VIEW_EXPLORER,   ID_VIEW_TOOLBAR,    ID_VIEW_STATUS_BAR,  ID_VIEW_REFRESH,
                         ID_VIEW_REFRESH_ALL, ID_FILTER,         ID_FILTER_IMAGE,     ID_FILTER_TEXT,
                         ID_FILTER_MOVIE,    ID_FILTER_ALL_FILES, ID_FILTER_ALL_MEDIA, ID_VIEW_OPTION,
                         ID_TOOL_CONVERT,    ID_WINDOW_TOPWINDOW, ID_HELP_USING,      ID_APP_ABOUT};
-  for (int kind : {VIEW_FOLDER, VIEW_TEXT, VIEW_IMAGE, VIEW_MEDIA}) {
-    ShowKind(kind);
-    ASSERT_EQ(Frame()->ViewKind(), kind);
-    for (const Row& r : rows) EXPECT_EQ(Frame()->QueryCommand(r.id).bEnabled, r.on[kind]) << r.id << " kind " << kind;
-    for (int id : always) EXPECT_TRUE(Frame()->QueryCommand(id).bEnabled) << id << " kind " << kind;
+  // The same answers with the keyboard in the right view and straight after a click in the tree.
+  for (bool treeFocus : {false, true})
+    for (int kind : {VIEW_FOLDER, VIEW_TEXT, VIEW_IMAGE, VIEW_MEDIA}) {
+      if (treeFocus) {
+        ClickKind(kind);
+        ASSERT_TRUE(Tree()->hasFocus()) << kind;
+      } else {
+        ShowKind(kind);
+      }
+      ASSERT_EQ(Frame()->ViewKind(), kind);
+      for (const Row& r : rows)
+        EXPECT_EQ(Frame()->QueryCommand(r.id).bEnabled, r.on[kind]) << r.id << " kind " << kind << " tree " << treeFocus;
+      for (int id : always) EXPECT_TRUE(Frame()->QueryCommand(id).bEnabled) << id << " kind " << kind;
+    }
+}
+
+TEST_F(FrameTest, CommandsReachTheShownViewStraightAfterATreeClick) {
+  ClickKind(VIEW_IMAGE);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+  ASSERT_TRUE(Tree()->hasFocus());
+  auto* picture = dynamic_cast<CPictureView*>(Frame()->GetRightView());
+  ASSERT_NE(picture, nullptr);
+  const size_t refused = Frame()->Router()->Refused().size();
+  // The first Ctrl+Shift+Left turns the picture once, and the keyboard moves to it.
+  Type(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(picture->m_sizeImage, QSize(48, 64));
+  QApplication::clipboard()->clear();
+  Type(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->image().size(), picture->m_sizeDisplay);
+  // The tool bar and the menu reach it as well, with the tree focused again.
+  Tree()->setFocus();
+  QTest::mouseClick(Frame()->ToolBar(3)->widgetForAction(Frame()->Action(ID_IMAGE_TURN_RIGHT)), Qt::LeftButton);
+  test::ProcessEvents();
+  EXPECT_EQ(picture->m_sizeImage, QSize(64, 48));
+  const std::string zoom = Frame()->GetZoomText();
+  Frame()->Action(ID_ZOOM_IN)->trigger();
+  EXPECT_NE(Frame()->GetZoomText(), zoom);
+  EXPECT_EQ(Frame()->Router()->Refused().size(), refused);
+
+  ClickKind(VIEW_TEXT);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_TEXT);
+  ASSERT_TRUE(Tree()->hasFocus());
+  Type(Qt::Key_A, Qt::ControlModifier);
+  Type(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("one\r\n"));
+  EXPECT_EQ(Frame()->Router()->Refused().size(), refused);
+}
+
+TEST_F(FrameTest, ACommandNoViewCarriesOutIsRefused) {
+  // Save As of a text, Print of a sound: enabled would mean a menu item that does nothing.
+  struct Row {
+    int kind;
+    int id;
+  } rows[] = {{VIEW_TEXT, ID_FILE_SAVE_AS}, {VIEW_MEDIA, ID_FILE_PRINT}, {VIEW_MEDIA, ID_FILE_PRINT_PREVIEW},
+              {VIEW_FOLDER, ID_EDIT_COPY},  {VIEW_TEXT, ID_VIEW_FULLSCREEN_TOGGLE}};
+  for (const Row& r : rows) {
+    ClickKind(r.kind);
+    ASSERT_EQ(Frame()->ViewKind(), r.kind);
+    EXPECT_FALSE(Frame()->QueryCommand(r.id).bEnabled) << r.id;
+    const size_t before = Frame()->Router()->Refused().size();
+    EXPECT_FALSE(Frame()->ExecuteCommand(r.id)) << r.id;
+    ASSERT_EQ(Frame()->Router()->Refused().size(), before + 1);
+    EXPECT_EQ(Frame()->Router()->Refused().back(), r.id);
   }
+}
+
+TEST(CommandRouter, AnEnabledRuleWithoutAHandlerIsRefused) {
+  struct Target : CCmdTarget {
+    int rule = 0, handled = 0, ran = 0;
+    bool HandlesCommand(int nID) const override { return nID == handled; }
+    void OnCommand(int nID) override { ran = nID; }
+    bool OnUpdateCommand(CCmdUI& ui) override {
+      if (ui.nID != rule) return false;
+      ui.Enable(true);
+      return true;
+    }
+  };
+  Target ruler, doer;
+  ruler.rule = 1;  // says 1 is enabled, but nobody carries 1 out
+  doer.handled = 2;  // 2 has no rule: enabled because it is handled
+  CCommandRouter router([&] { return std::vector<CCmdTarget*>{&ruler, nullptr, &doer}; });
+  EXPECT_FALSE(router.Query(1).bEnabled);
+  EXPECT_FALSE(router.Execute(1));
+  EXPECT_TRUE(router.Query(2).bEnabled);
+  EXPECT_TRUE(router.Execute(2));
+  EXPECT_EQ(doer.ran, 2);
+  EXPECT_FALSE(router.Execute(3));
+  EXPECT_EQ(router.Refused(), (std::vector<int>{1, 3}));
 }
 
 TEST_F(FrameTest, PrintAndSaveAsNeedADocumentPath) {

@@ -125,7 +125,9 @@ TEST_F(MediaViewTest, OpensAudioOnceWithTheStoredSoundState) {
   ASSERT_TRUE(view->OnUpdateCommand(ui));
   EXPECT_FALSE(ui.bEnabled);
   EXPECT_TRUE(view->HandlesCommand(ID_EDIT_COPY));
-  EXPECT_FALSE(view->HandlesCommand(ID_ZOOM_IN)) << "the frame owns the zoom rule";
+  ui.nID = ID_ZOOM_IN;
+  EXPECT_FALSE(view->OnUpdateCommand(ui)) << "the frame owns the zoom rule";
+  EXPECT_TRUE(view->HandlesCommand(ID_ZOOM_IN));
   // The bar follows the device's volume and keeps the sound off.
   EXPECT_EQ(view->Bar()->m_nState, CMediaBar::PLAYING);
   EXPECT_EQ(view->Bar()->m_sliderPos.GetRangeMax(), 1500);
