@@ -453,6 +453,11 @@ void CFolderView::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
+  if (e->key() == Qt::Key_Menu) {
+    ShowKeyboardContextMenu();
+    e->accept();
+    return;
+  }
   const int target = KeyTarget(e->key());
   if (target < 0) {
     QAbstractScrollArea::keyPressEvent(e);
@@ -481,13 +486,14 @@ void CFolderView::mouseReleaseEvent(QMouseEvent* e) {
 void CFolderView::contextMenuEvent(QContextMenuEvent* e) {
   // The entry's menu opens when the right button comes up; from the keyboard it opens over the
   // hot cell.
-  if (e->reason() != QContextMenuEvent::Mouse) {
-    const bool inSight = m_nHot >= 0 && m_nColumns > 0 &&
-                         viewport()->rect().contains(GridCellRect(m_nHot, m_nColumns, ScrollPosition(), m_metrics).center());
-    ShowHotContextMenu(inSight ? viewport()->mapToGlobal(GridCellRect(m_nHot, m_nColumns, ScrollPosition(), m_metrics).center())
-                               : QCursor::pos());
-  }
+  if (e->reason() != QContextMenuEvent::Mouse) ShowKeyboardContextMenu();
   e->accept();
+}
+
+void CFolderView::ShowKeyboardContextMenu() {
+  const QPoint centre =
+      m_nHot >= 0 && m_nColumns > 0 ? GridCellRect(m_nHot, m_nColumns, ScrollPosition(), m_metrics).center() : QPoint(-1, -1);
+  ShowHotContextMenu(viewport()->rect().contains(centre) ? viewport()->mapToGlobal(centre) : QCursor::pos());
 }
 
 void CFolderView::OnOpen() {

@@ -78,6 +78,8 @@ private:
   void OnOpen();
   void OnShellOpen();
   void ShowHotContextMenu(QPoint globalPos);
+  // The menu key: the hot entry's menu over its cell.
+  void ShowKeyboardContextMenu();
   // Queues the thumbnails of the cells in sight and near them, most visible first; jobs for
   // cells far out of sight are dropped.
   void ScheduleThumbnails();

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -46,13 +50,7 @@ QIcon FolderIcon() {
 
 // A picture of one colour encoded in the format.
 std::string Encoded(int w, int h, QColor colour, const char* format) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, format, 90);
-  return bytes.toStdString();
+  return test::EncodedPicture(w, h, colour, format);
 }
 std::string Jpeg(int w, int h, QColor colour = QColor(40, 120, 200)) { return Encoded(w, h, colour, "JPEG"); }
 std::string Png(int w, int h, QColor colour) { return Encoded(w, h, colour, "PNG"); }
@@ -557,3 +555,168 @@ TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
 }
 
 }  // namespace
+
+TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
+  for (int i = 0; i < 30; ++i) m_dir.Write("t" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt", "x");
+  m_dir.Write("z.jpg", Jpeg(640, 480));
+  m_dir.MakeDir("deeper");
+  // As a user does: pick the folder in the tree, then Tab into the grid.
+  ASSERT_TRUE(Frame()->ShowPathInTree(m_dir.Path()));
+  test::ProcessEvents(20);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  Settle();
+  CLeftView* tree = Frame()->GetLeftView();
+  tree->setFocus();
+  test::ProcessEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  CFolderView* v = View();
+  ASSERT_EQ(QApplication::focusWidget(), v);
+  const int c = v->m_nColumns;
+  const int n = static_cast<int>(v->m_items.size());
+  ASSERT_EQ(n, 32);
+  ASSERT_GE(c, 3);
+  const int pageRows = v->viewport()->height() / v->Metrics().cellHeight;
+  struct Row {
+    Qt::Key key;
+    int hot;
+  };
+  const Row rows[] = {
+      {Qt::Key_Right, 0},  // the first move lands on the first cell
+      {Qt::Key_Right, 1},
+      {Qt::Key_Down, 1 + c},
+      {Qt::Key_Left, c},
+      {Qt::Key_Up, 0},
+      {Qt::Key_Up, 0},  // the top row stays
+      {Qt::Key_End, n - 1},
+      {Qt::Key_Right, n - 1},
+      {Qt::Key_Home, 0},
+      {Qt::Key_PageDown, std::min(n - 1, pageRows * c)},
+      {Qt::Key_PageUp, 0},
+  };
+  for (const Row& r : rows) {
+    QTest::keyClick(v, r.key);
+    EXPECT_EQ(v->m_nHot, r.hot) << r.key;
+    EXPECT_EQ(v->m_items[static_cast<size_t>(r.hot)]->m_nState, CThumbnailItem::STATE_HOT) << r.key;
+  }
+  // The hot cell is scrolled into sight and its details are in the status bar.
+  QTest::keyClick(v, Qt::Key_End);
+  const QRect last = GridCellRect(n - 1, c, v->ScrollPosition());
+  EXPECT_TRUE(v->viewport()->rect().contains(last));
+  EXPECT_EQ(Frame()->GetStatusText(1), "640x480x24b");
+
+  // The context-menu key opens the entry's menu over the cell.
+  QTimer::singleShot(50, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  bool menuSeen = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] { menuSeen = menuSeen || QApplication::activePopupWidget(); });
+  probe.start(5);
+  QTest::keyClick(v, Qt::Key_Menu);
+  test::ProcessEvents(80);
+  probe.stop();
+  EXPECT_TRUE(menuSeen);
+
+  // Enter opens the hot entry; Backspace in the next grid goes back up.
+  QTest::keyClick(v, Qt::Key_Return);
+  test::ProcessEvents(20);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+  ASSERT_TRUE(Frame()->ShowPathInTree(m_dir.File("deeper")));
+  test::ProcessEvents(20);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Backspace);
+  test::ProcessEvents(20);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  EXPECT_EQ(View()->m_strFolder, m_dir.Path());
+}
+
+TEST_F(FolderViewTest, EachCellIsAnAccessibleItemWithItsNameAndDescription) {
+  List({m_dir.MakeDir("sub"), m_dir.Write("photo.jpg", Jpeg(640, 480))});
+  Show();
+  CFolderView* v = View();
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(v);
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->role(), QAccessible::List);
+  ASSERT_EQ(grid->childCount(), 2);
+  QAccessibleInterface* photo = grid->child(1);
+  ASSERT_TRUE(photo && photo->isValid());
+  EXPECT_EQ(photo->role(), QAccessible::ListItem);
+  EXPECT_EQ(photo->text(QAccessible::Name), "photo.jpg");
+  EXPECT_EQ(photo->text(QAccessible::Description), "640x480x24b");
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "sub");
+  EXPECT_EQ(grid->indexOfChild(photo), 1);
+  EXPECT_EQ(photo->parent(), grid);
+  EXPECT_EQ(photo->rect().size(), QSize(114, 119));
+  EXPECT_EQ(grid->childAt(photo->rect().center().x(), photo->rect().center().y()), photo);
+
+  v->setFocus();
+  QTest::keyClick(v, Qt::Key_Right);
+  QTest::keyClick(v, Qt::Key_Right);
+  EXPECT_TRUE(photo->state().focused);
+  EXPECT_EQ(grid->focusChild(), photo);
+
+  // Another folder: the old items are no longer valid.
+  List({m_dir.Write("other.txt", "x")});
+  Show();
+  EXPECT_EQ(grid->childCount(), 1);
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "other.txt");
+}
+
+TEST_F(FolderViewTest, ThumbnailSizeCommandsResizeTheGridAndAreStored) {
+  List({m_dir.Write("photo.jpg", Jpeg(640, 480)), m_dir.Write("tiny.png", Png(20, 15, Qt::red))});
+  Show();
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  const int saved = app->m_nThumbnailSize;
+  struct Row {
+    int command;
+    QSize cell, thumb;
+  };
+  const Row rows[] = {
+      {ID_VIEW_THUMB_SIZE_256, {270, 236}, {256, 192}},
+      {ID_VIEW_THUMB_SIZE_192, {206, 188}, {192, 144}},
+      {ID_VIEW_THUMB_SIZE_128, {142, 140}, {128, 96}},
+      {ID_VIEW_THUMB_SIZE_STANDARD, {114, 119}, {100, 75}},
+  };
+  for (const Row& r : rows) {
+    ASSERT_TRUE(Frame()->ExecuteCommand(r.command)) << r.command;
+    Settle();
+    CFolderView* v = View();
+    EXPECT_EQ(QSize(v->Metrics().cellWidth, v->Metrics().cellHeight), r.cell);
+    EXPECT_EQ(v->m_nColumns, v->viewport()->width() / r.cell.width());
+    ASSERT_TRUE(v->m_items[0]->HasThumbnail());
+    EXPECT_EQ(QSize(v->m_items[0]->m_pThumb->Width(), v->m_items[0]->m_pThumb->Height()), r.thumb);
+    EXPECT_EQ(QSize(v->m_items[1]->m_pThumb->Width(), v->m_items[1]->m_pThumb->Height()), QSize(20, 15));
+    EXPECT_EQ(app->m_nThumbnailSize, r.thumb.width());
+    CCmdUI ui;
+    ui.nID = r.command;
+    EXPECT_TRUE(v->OnUpdateCommand(ui));
+    EXPECT_TRUE(ui.bChecked);
+    // The hit test follows the cell size.
+    MoveTo(QPoint(r.cell.width() + 1, 1));
+    EXPECT_EQ(v->m_nHot, 1);
+  }
+  app->m_nThumbnailSize = saved;
+}
+
+TEST_F(FolderViewTest, StateListsEachCellsThumbnailAndWhetherTheCacheGaveIt) {
+  List({m_dir.Write("photo.jpg", Jpeg(640, 480)), m_dir.Write("notes.txt", "x")});
+  Show();
+  auto items = [&] {
+    QJsonObject state;
+    View()->ContributeState(state);
+    return state["folder"].toObject()["items"].toArray();
+  };
+  QJsonArray first = items();
+  ASSERT_EQ(first.size(), 2);
+  EXPECT_EQ(first[0].toObject()["name"].toString(), "photo.jpg");
+  EXPECT_EQ(first[0].toObject()["thumb"].toArray(), (QJsonArray{100, 75}));
+  EXPECT_FALSE(first[0].toObject()["cached"].toBool());
+  EXPECT_EQ(first[1].toObject()["thumb"].toArray(), (QJsonArray{32, 32}));
+  // The second visit reads the picture back from the thumbnail cache.
+  Show();
+  QJsonArray second = items();
+  EXPECT_TRUE(second[0].toObject()["cached"].toBool());
+  EXPECT_EQ(second[0].toObject()["thumb"].toArray(), (QJsonArray{100, 75}));
+  EXPECT_FALSE(second[1].toObject()["cached"].toBool());
+}
