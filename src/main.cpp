@@ -4,6 +4,8 @@
 
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
+#include "convert/ConvertCommand.h"
+#include "frame/Startup.h"
 #include "resources/Strings.h"
 
 namespace {
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   g_defaultHandler = qInstallMessageHandler(MessageHandler);
   // --help and --version answer without a display.
   const std::vector<std::string> args(argv, argv + argc);
+  // A batch conversion runs without a window, and so without a display.
+  if (IsConvertCommand(args)) return RunConvertCommand(argc, argv);
   const CommandLine cl = ParseCommandLine(args);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "quorvin: %s\n%s", cl.error.c_str(), CommandLineHelp().c_str());
@@ -48,6 +52,6 @@ int main(int argc, char** argv) {
   }
 
   CQuorvinApp app(argc, argv);
-  app.m_cmdLine = cl;
-  return app.Run();
+  CQuorvinStartup startup(app, cl);
+  return startup.Run();
 }

@@ -1,5 +1,8 @@
 #include "convert/ConvertImage.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/FileTypes.h"
 #include "app/PathServices.h"
 
@@ -18,8 +21,17 @@ bool FindEncoder(const std::string& mimeType) { return Imaging::HasEncoder(mimeT
 
 int NormalizeTurns(int nTurns) { return ((nTurns % 4) + 4) % 4; }
 
-ScaleDecision DecideScale(int width, int height, bool bBySize, float fScale, int nWidth, int nHeight) {
+ScaleDecision DecideScale(int width, int height, bool bBySize, float fScale, int nWidth, int nHeight,
+                          bool bKeepRatio) {
   ScaleDecision d{false, width, height};
+  if (bBySize && bKeepRatio && width > 0 && height > 0) {
+    // The side that meets the box first decides; the other follows, rounded, at least 1.
+    const bool byWidth = double(nWidth) * height <= double(nHeight) * width;
+    const int w = byWidth ? nWidth : std::max(1, int(std::lround(double(width) * nHeight / height)));
+    const int h = byWidth ? std::max(1, int(std::lround(double(height) * nWidth / width))) : nHeight;
+    if (w == width && h == height) return d;
+    return {true, w, h};
+  }
   if (bBySize) {
     if (width == nWidth && height == nHeight) return d;
     return {true, nWidth, nHeight};
@@ -52,24 +64,50 @@ static ConvertStatus FromSave(Imaging::SaveStatus s) {
   return ConvertStatus::WriteFailed;
 }
 
-ConvertStatus ConvertImage(const std::string& outputPath, bool bBySize, float fScale, int nWidth, int nHeight,
-                           bool bMirrorH, bool bMirrorV, int nTurns, Imaging::CImage& image, int nQuality) {
-  // The extension of the name itself: a dot in a folder name is no extension.
-  const std::string ext = GetFileExtension(GetFileNameOfPath(outputPath));
-  if (ext.empty()) return ConvertStatus::NoExtension;
-  const std::string mime = GetMimeTypeForExtension(ext);
-  if (!FindEncoder(mime)) return ConvertStatus::NoEncoder;
-  if (image.IsEmpty()) return ConvertStatus::NoImage;
-  const ScaleDecision size = DecideScale(image.Width(), image.Height(), bBySize, fScale, nWidth, nHeight);
+namespace {
+
+ConvertStatus Convert(const std::string& outputPath, const ScaleDecision& size, bool bMirrorH, bool bMirrorV,
+                      int nTurns, Imaging::CImage& image, const std::string& mime, int nQuality) {
   if (!size.bScale) {
     ApplyTransforms(image, bMirrorH, bMirrorV, nTurns);
     return FromSave(image.Save(outputPath, mime, nQuality));
   }
-  Imaging::CImage scaled = Imaging::CImage::NewBitmap(size.nWidth, size.nHeight, image.Format());
+  // A resampled copy in the source's pixel format; the source stays as it was.
+  Imaging::CImage scaled = image.Scaled(size.nWidth, size.nHeight);
   if (scaled.IsEmpty()) return ConvertStatus::NoImage;
-  scaled.DrawImage(image, QRectF(0, 0, size.nWidth, size.nHeight), QRectF(0, 0, image.Width(), image.Height()));
   ApplyTransforms(scaled, bMirrorH, bMirrorV, nTurns);
   return FromSave(scaled.Save(outputPath, mime, nQuality));
+}
+
+// The encoder of the output name's extension, or why there is none.
+ConvertStatus EncoderFor(const std::string& outputPath, const Imaging::CImage& image, std::string& mime) {
+  // The extension of the name itself: a dot in a folder name is no extension.
+  const std::string ext = GetFileExtension(GetFileNameOfPath(outputPath));
+  if (ext.empty()) return ConvertStatus::NoExtension;
+  mime = GetMimeTypeForExtension(ext);
+  if (!FindEncoder(mime)) return ConvertStatus::NoEncoder;
+  if (image.IsEmpty()) return ConvertStatus::NoImage;
+  return ConvertStatus::Ok;
+}
+
+}  // namespace
+
+ConvertStatus ConvertImage(const std::string& outputPath, bool bBySize, float fScale, int nWidth, int nHeight,
+                           bool bMirrorH, bool bMirrorV, int nTurns, Imaging::CImage& image, int nQuality) {
+  std::string mime;
+  if (const ConvertStatus s = EncoderFor(outputPath, image, mime); s != ConvertStatus::Ok) return s;
+  return Convert(outputPath, DecideScale(image.Width(), image.Height(), bBySize, fScale, nWidth, nHeight), bMirrorH,
+                 bMirrorV, nTurns, image, mime, nQuality);
+}
+
+ConvertStatus ConvertImage(const std::string& outputPath, const ConvertOptions& o, Imaging::CImage& image,
+                           int nQuality, const std::string& writeTo) {
+  std::string mime;
+  if (const ConvertStatus s = EncoderFor(outputPath, image, mime); s != ConvertStatus::Ok) return s;
+  const ScaleDecision size =
+      DecideScale(image.Width(), image.Height(), o.bBySize, o.fScale, o.nWidth, o.nHeight, o.bKeepRatio);
+  return Convert(writeTo.empty() ? outputPath : writeTo, size, o.bMirrorH, o.bMirrorV, o.nTurns, image, mime,
+                 nQuality);
 }
 
 std::string NoExtensionMessage(bool bJapanese) {

@@ -11,14 +11,17 @@ struct ConvertOptions {
   std::string strSourceFolder;
   std::string strDestFolder;
   bool bSubfolders = true;
-  std::string strTargetExt;  // "bmp", "jpg", "png", "gif"; empty keeps each file's format and name
+  std::string strTargetExt;  // "bmp", "jpg", "png", "gif", "tif", "webp"; empty keeps each file's format and name
   bool bBySize = false;
+  bool bKeepRatio = false;   // with bBySize: fit each picture inside nWidth × nHeight, its shape kept
   float fScale = 1.0f;
   int nWidth = 1024;
   int nHeight = 768;
   bool bMirrorH = false;
   bool bMirrorV = false;
   int nTurns = 0;  // quarter turns to the right, 0..3
+  bool bOverwrite = false;  // an output name that is taken is replaced (never a source)
+  int nJobs = 0;            // files converted at once; 0: one per processor core
 };
 
 enum class ConvertStatus {
@@ -42,7 +45,9 @@ struct ScaleDecision {
   bool bScale = false;
   int nWidth = 0, nHeight = 0;
 };
-ScaleDecision DecideScale(int width, int height, bool bBySize, float fScale, int nWidth, int nHeight);
+// With bKeepRatio (size mode only) the picture fits inside nWidth × nHeight with its shape kept.
+ScaleDecision DecideScale(int width, int height, bool bBySize, float fScale, int nWidth, int nHeight,
+                          bool bKeepRatio = false);
 
 // Mirror left-right, mirror top-bottom, then the right turns, always in that order.
 void ApplyTransforms(Imaging::CImage& image, bool bMirrorH, bool bMirrorV, int nTurns);
@@ -51,6 +56,10 @@ void ApplyTransforms(Imaging::CImage& image, bool bMirrorH, bool bMirrorV, int n
 // itself is mirrored and turned; with scaling a scaled copy is, and the image stays as it was.
 ConvertStatus ConvertImage(const std::string& outputPath, bool bBySize, float fScale, int nWidth, int nHeight,
                            bool bMirrorH, bool bMirrorV, int nTurns, Imaging::CImage& image, int nQuality);
+// The same with the size, mirror and turn settings of a run. With writeTo the file goes there
+// (a temporary name) in the format of the output path's extension.
+ConvertStatus ConvertImage(const std::string& outputPath, const ConvertOptions& options, Imaging::CImage& image,
+                           int nQuality, const std::string& writeTo = {});
 
 // A short English or Japanese reason for a failed conversion.
 std::string DescribeConvertStatus(ConvertStatus status, bool bJapanese);

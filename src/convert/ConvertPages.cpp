@@ -25,6 +25,7 @@
 #include "app/MessageBox.h"
 #include "app/PathServices.h"
 #include "app/Settings.h"
+#include "convert/BatchConversion.h"
 #include "dialogs/FolderBrowse.h"
 #include "dialogs/ModalRun.h"
 #include "frame/BarImages.h"
@@ -150,6 +151,11 @@ void CPropertySheet::OnTabChanged(int index) {
 
 void CPropertySheet::accept() {
   if (CPropertyPage* page = ActivePage(); page && page->m_bInitialized && !page->OnKillActive()) return;
+  for (size_t i = 0; i < m_pages.size(); ++i)
+    if (m_pages[i]->m_bInitialized && !m_pages[i]->OnValidate()) {
+      m_wndTabs->setCurrentIndex(int(i));
+      return;
+    }
   for (CPropertyPage* page : m_pages)
     if (page->m_bInitialized) page->OnOK();
   QDialog::accept();
@@ -198,6 +204,9 @@ CPageSelectFolder::CPageSelectFolder() : CPropertyPage(U("フォルダ選択")) 
   grid->addWidget(m_wndChooseDest, 1, 2);
   m_wndSubfolders = new QCheckBox(U("サブフォルダを含む"), this);
   grid->addWidget(m_wndSubfolders, 2, 1);
+  m_wndReplace = new QCheckBox(ConvertTextsJapanese() ? U("既存のファイルを置き換える") : U("Replace existing files"), this);
+  m_wndReplace->setObjectName("ReplaceExisting");
+  grid->addWidget(m_wndReplace, 3, 1);
   auto* folders = new QGroupBox(this);
   folders->setLayout(grid);
 
@@ -222,6 +231,7 @@ CPageSelectFolder::CPageSelectFolder() : CPropertyPage(U("フォルダ選択")) 
   connect(m_wndDest, &QLineEdit::textChanged, this,
           [this](const QString& t) { m_strDest = QFile::encodeName(t).toStdString(); });
   connect(m_wndSubfolders, &QCheckBox::clicked, this, [this](bool on) { m_bSubfolders = on; });
+  connect(m_wndReplace, &QCheckBox::clicked, this, [this](bool on) { m_bReplace = on; });
   connect(m_wndKeep, &QRadioButton::clicked, this, &CPageSelectFolder::OnKeep);
   connect(m_wndChange, &QRadioButton::clicked, this, &CPageSelectFolder::OnChange);
   connect(m_wndFormat, &QComboBox::currentIndexChanged, this, [this] { m_strTargetExt = SelectedExt(); });
@@ -234,6 +244,7 @@ void CPageSelectFolder::OnInitDialog() {
   m_strSource = source;  // kept byte for byte, whatever the display made of them
   m_strDest = dest;
   m_wndSubfolders->setChecked(m_bSubfolders);
+  m_wndReplace->setChecked(m_bReplace);
   const bool keep = m_strTargetExt.empty();
   const std::vector<std::string> parts = SplitString(BuildDialogFilter(FT_IMAGE, FTF_WRITABLE), '|');
   m_arrExt.clear();
@@ -249,6 +260,28 @@ void CPageSelectFolder::OnInitDialog() {
   m_wndFormat->setMaxVisibleItems(std::max(1, 500 / std::max(1, m_wndFormat->fontMetrics().height() + 4)));
   if (keep) OnKeep();
   else OnChange();
+}
+
+bool CPageSelectFolder::OnValidate() {
+  // A folder named without its full path would depend on where the program was started.
+  const bool bJapanese = ConvertTextsJapanese();
+  const struct {
+    QLineEdit* edit;
+    const std::string& path;
+    const char *english, *japanese;
+  } fields[] = {
+      {m_wndSource, m_strSource, "Please enter the source folder as a full path (starting with /).",
+       "変換元のフォルダをフルパス (/ で始まるパス) で入力してください。"},
+      {m_wndDest, m_strDest, "Please enter the destination folder as a full path (starting with /).",
+       "変換先のフォルダをフルパス (/ で始まるパス) で入力してください。"},
+  };
+  for (const auto& f : fields) {
+    if (!f.path.empty() && f.path.front() == '/') continue;
+    AfxMessageBox(U(bJapanese ? f.japanese : f.english), QMessageBox::Warning);
+    FocusField(f.edit);
+    return false;
+  }
+  return true;
 }
 
 std::string CPageSelectFolder::SelectedExt() const {
@@ -490,6 +523,7 @@ bool ShowConvertSheet(QWidget* parent, ConvertOptions& options) {
   folders->m_strSource = options.strSourceFolder;
   folders->m_strDest = options.strDestFolder;
   folders->m_bSubfolders = true;
+  folders->m_bReplace = options.bOverwrite;
   size->m_bBySize = false;
   size->m_nPercent = 100;
   size->m_nWidth = 1024;
@@ -502,6 +536,7 @@ bool ShowConvertSheet(QWidget* parent, ConvertOptions& options) {
   options.strDestFolder = folders->m_strDest;
   options.bSubfolders = folders->m_bSubfolders;
   options.strTargetExt = folders->m_strTargetExt;
+  options.bOverwrite = folders->m_bReplace;
   options.bBySize = size->m_bBySize;
   options.fScale = float(size->m_nPercent) * 0.01f;
   options.nWidth = size->m_nWidth;

@@ -37,6 +37,9 @@ public:
   virtual void OnInitDialog() {}
   // Leaving the page or OK on it: false keeps the sheet open on this page.
   virtual bool OnKillActive() { return true; }
+  // OK, for every page that was set up, before any page takes its values: false keeps the
+  // sheet open on this page.
+  virtual bool OnValidate() { return true; }
   // OK, for every page that was set up.
   virtual void OnOK() {}
   bool m_bInitialized = false;
@@ -95,12 +98,14 @@ class CPageSelectFolder : public CPropertyPage {
 public:
   CPageSelectFolder();
   void OnInitDialog() override;
+  bool OnValidate() override;
 
   std::string m_strSource;
   std::string m_strDest;
   bool m_bSubfolders = true;
   std::string m_strTargetExt;
   std::vector<std::string> m_arrExt;
+  bool m_bReplace = false;
 
   QLineEdit* m_wndSource = nullptr;  // 1000
   QLineEdit* m_wndDest = nullptr;    // 1001
@@ -110,6 +115,7 @@ public:
   QRadioButton* m_wndKeep = nullptr;         // 1037
   QRadioButton* m_wndChange = nullptr;       // 1038
   QComboBox* m_wndFormat = nullptr;          // 1039
+  QCheckBox* m_wndReplace = nullptr;
 
 private:
   void OnKeep();

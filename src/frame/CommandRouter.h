@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "frame/CommandTarget.h"
+#include "app/CommandTarget.h"
 
 class CCommandRouter {
 public:

@@ -102,9 +102,9 @@ void RunExit(CMainFrame&, int) { AfxGetQuorvinApp()->RequestQuit(); }
 void RunNew(CMainFrame& f, int) {
   if (f.GetDocument()) f.GetDocument()->OnNewDocument();
 }
-void RunOpen(CMainFrame&, int) { AfxGetQuorvinApp()->OnFileOpen(); }
+void RunOpen(CMainFrame& f, int) { f.OnFileOpen(); }
 void RunPrintSetup(CMainFrame&, int) { AfxGetQuorvinApp()->OnFilePrintSetup(); }
-void RunRecentFile(CMainFrame&, int nID) { AfxGetQuorvinApp()->OpenRecentFile(static_cast<size_t>(nID - ID_FILE_MRU_FIRST)); }
+void RunRecentFile(CMainFrame& f, int nID) { f.OpenRecentFile(static_cast<size_t>(nID - ID_FILE_MRU_FIRST)); }
 
 // ---------------------------------------------------------------- the table
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "frame/CommandTarget.h"
+#include "app/CommandTarget.h"
 
 class CMainFrame;
 

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -709,10 +710,22 @@ void CMainFrame::dropEvent(QDropEvent* e) {
 }
 
 void CMainFrame::OpenDroppedFiles(const QMimeData* data) {
-  CQuorvinApp* app = AfxGetQuorvinApp();
-  if (!app || !data) return;
+  if (!data) return;
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) app->OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
+    if (url.isLocalFile()) OpenDocumentFile(QFile::encodeName(url.toLocalFile()).toStdString());
+}
+
+bool CMainFrame::OpenDocumentFile(const std::string& path) { return m_pDocument && m_pDocument->OnOpenDocument(path); }
+
+void CMainFrame::OnFileOpen() {
+  const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), "All files (*)");
+  if (!file.isEmpty()) OpenDocumentFile(QFile::encodeName(file).toStdString());
+}
+
+void CMainFrame::OpenRecentFile(size_t index) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  // A copy: opening the file reorders the list.
+  if (app && index < app->m_recentFiles.Files().size()) OpenDocumentFile(std::string(app->m_recentFiles.Files()[index]));
 }
 
 bool CMainFrame::RouteWheel(QObject* watched, QEvent* e) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/CommandTarget.h"
+#include "app/CommandTarget.h"
 
 class QAction;
 class QLabel;
@@ -115,6 +115,11 @@ public:
 
   // The frame is disabled while a folder builds its thumbnails.
   void EnableFrame(bool bEnable);
+
+  // Opens a file through the document, as File -> Open does.
+  bool OpenDocumentFile(const std::string& path);
+  void OnFileOpen();
+  void OpenRecentFile(size_t index);
 
   // Files dropped on the window open through the document, one after the other.
   void OpenDroppedFiles(const QMimeData* data);

@@ -3,7 +3,7 @@
 
 #include <QJsonObject>
 
-#include "frame/CommandTarget.h"
+#include "app/CommandTarget.h"
 
 class QWidget;
 class CQuorvinDoc;

@@ -1,7 +1,7 @@
 #include "resources/Menus.h"
 
-#include "app/QuorvinApp.h"
 #include "resources/CommandIds.h"
+#include "resources/Strings.h"
 
 namespace {
 
@@ -76,11 +76,6 @@ std::vector<MenuItemDef> JapaneseMain() {
   };
 }
 
-bool Japanese() {
-  const CQuorvinApp* app = AfxGetQuorvinApp();
-  return app && app->m_bJapanese;
-}
-
 }  // namespace
 
 const std::vector<MenuItemDef>& MainMenuResource(bool japanese) {
@@ -99,5 +94,5 @@ const std::vector<MenuItemDef>& FilterMenuResource(bool japanese) {
   return japanese ? ja : en;
 }
 
-const std::vector<MenuItemDef>& MainMenuResource() { return MainMenuResource(Japanese()); }
-const std::vector<MenuItemDef>& FilterMenuResource() { return FilterMenuResource(Japanese()); }
+const std::vector<MenuItemDef>& MainMenuResource() { return MainMenuResource(ResourceLanguageIsJapanese()); }
+const std::vector<MenuItemDef>& FilterMenuResource() { return FilterMenuResource(ResourceLanguageIsJapanese()); }

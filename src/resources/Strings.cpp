@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "app/QuorvinApp.h"
 #include "resources/CommandIds.h"
 
 namespace {
@@ -69,12 +68,12 @@ const std::map<int, Row>& Table() {
   return table;
 }
 
-bool ActiveSetIsJapanese() {
-  const CQuorvinApp* app = AfxGetQuorvinApp();
-  return app && app->m_bJapanese;
-}
+bool g_bJapaneseSet = false;
 
 }  // namespace
+
+void SetResourceLanguage(bool japanese) { g_bJapaneseSet = japanese; }
+bool ResourceLanguageIsJapanese() { return g_bJapaneseSet; }
 
 std::string LoadResString(int id, bool japanese) {
   const auto it = Table().find(id);
@@ -83,7 +82,7 @@ std::string LoadResString(int id, bool japanese) {
   return s ? s : "";
 }
 
-std::string LoadResString(int id) { return LoadResString(id, ActiveSetIsJapanese()); }
+std::string LoadResString(int id) { return LoadResString(id, g_bJapaneseSet); }
 
 std::string CommandPrompt(int id) {
   const std::string s = LoadResString(id);

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Chooses the active set, once at start-up.
+void SetResourceLanguage(bool japanese);
+bool ResourceLanguageIsJapanese();
 // The string with the given number in the active set; empty when that set has none.
 std::string LoadResString(int id);
 std::string LoadResString(int id, bool japanese);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/CommandTarget.h"
+#include "app/CommandTarget.h"
 #include "text/TextBuffer.h"
 
 class CQuorvinDoc : public CCmdTarget {

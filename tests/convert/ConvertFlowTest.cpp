@@ -10,7 +10,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
 #include <QTabWidget>
+#include <QTest>
+#include <functional>
+#include <sys/stat.h>
 
 #include "ConvertHelpers.h"
 #include "app/MessageBox.h"
@@ -139,4 +143,106 @@ TEST(ConvertFlow, ClosingTheWindowMidRunEndsTheWorker) {
   }  // the frame goes away with its run
   EXPECT_FALSE(IsConversionRunning());
   g_bConvertCancel = 0;
+}
+
+namespace {
+
+// Types into a field as a user does: select what is there, then the keys.
+void TypeInto(QLineEdit* edit, const std::string& text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+// Runs the command with the sheet answered by act, and waits for the run's end.
+void RunConvertCommand(CMainFrame* frame, std::function<void(CPropertySheet*)> act) {
+  WhenModal<CPropertySheet>(std::move(act));
+  StartFormatConvert(frame);
+  WaitForConversion();
+}
+
+}  // namespace
+
+TEST(ConvertFlow, TakenNamesAreKeptUnlessTheBoxIsTicked) {
+  test::TempDir dir;
+  dir.MakeDir("src");
+  ASSERT_TRUE(WritePicture(dir.File("src/a.png"), 40, 30));
+  const std::string mine = dir.Write("out/a.png", "the user's own file");
+  test::FrameFixture fx;
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  app->m_strLastPath = dir.File("src");
+  app->m_bConvertReplace = 0;
+  auto answer = [&](bool tick) {
+    return [&, tick](CPropertySheet* sheet) {
+      CPageSelectFolder* page = FolderPage(sheet);
+      EXPECT_EQ(page->m_wndReplace->text(), "Replace existing files");
+      EXPECT_FALSE(page->m_wndReplace->isChecked());  // off until ticked
+      // The tree shows the last destination now: the source is typed again.
+      TypeInto(page->m_wndSource, dir.File("src"));
+      TypeInto(page->m_wndDest, dir.File("out"));
+      if (tick) QTest::mouseClick(page->m_wndReplace, Qt::LeftButton, {}, QPoint(4, page->m_wndReplace->height() / 2));
+      QTest::keyClick(page->m_wndDest, Qt::Key_Return);
+    };
+  };
+  size_t before = UnattendedMessages().size();
+  RunConvertCommand(fx.Frame(), answer(false));
+  EXPECT_EQ(test::ReadFile(mine), "the user's own file");
+  ASSERT_EQ(UnattendedMessages().size(), before + 1);
+  EXPECT_TRUE(UnattendedMessages().back().contains("Converted 0, skipped 1, failed 0"));
+  EXPECT_TRUE(UnattendedMessages().back().contains("a.png: a file of that name already exists"));
+
+  RunConvertCommand(fx.Frame(), answer(true));
+  EXPECT_EQ(QImageReader(QString::fromStdString(mine)).format(), "png");
+  EXPECT_TRUE(UnattendedMessages().back().contains("Converted 1, skipped 0, failed 0"));
+  // The box is remembered: the next sheet starts ticked.
+  EXPECT_EQ(app->m_bConvertReplace, 1);
+  bool ticked = false;
+  WhenModal<CPropertySheet>([&](CPropertySheet* sheet) {
+    ticked = FolderPage(sheet)->m_wndReplace->isChecked();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+  });
+  StartFormatConvert(fx.Frame());
+  EXPECT_TRUE(ticked);
+  app->m_bConvertReplace = 0;
+}
+
+TEST(ConvertFlow, ARelativeOrEmptyDestinationIsRefusedOnOk) {
+  test::TempDir dir;
+  dir.MakeDir("src");
+  ASSERT_TRUE(WritePicture(dir.File("src/a.png"), 40, 30));
+  test::FrameFixture fx;
+  AfxGetQuorvinApp()->m_strLastPath = dir.File("src");
+  std::vector<bool> stillOpen;
+  const size_t before = UnattendedMessages().size();
+  RunConvertCommand(fx.Frame(), [&](CPropertySheet* sheet) {
+    CPageSelectFolder* page = FolderPage(sheet);
+    for (const char* bad : {"relout", ""}) {
+      TypeInto(page->m_wndDest, bad);
+      if (!*bad) QTest::keyClick(page->m_wndDest, Qt::Key_Backspace);
+      QTest::keyClick(page->m_wndDest, Qt::Key_Return);
+      stillOpen.push_back(sheet->isVisible() && sheet->result() != QDialog::Accepted);
+    }
+    TypeInto(page->m_wndDest, dir.File("out"));
+    QTest::keyClick(page->m_wndDest, Qt::Key_Return);
+  });
+  EXPECT_EQ(stillOpen, (std::vector<bool>{true, true}));
+  ASSERT_EQ(UnattendedMessages().size(), before + 3);
+  for (size_t i : {before, before + 1})
+    EXPECT_EQ(UnattendedMessages()[i], "Please enter the destination folder as a full path (starting with /).");
+  EXPECT_EQ(QImageReader(QString::fromStdString(dir.File("out/a.png"))).format(), "png");
+  struct stat st {};
+  EXPECT_NE(::stat("relout", &st), 0) << "nothing lands below the working folder";
+}
+
+TEST(ConvertFlow, ARunThatFindsNoFilesSaysSo) {
+  test::TempDir dir;
+  const std::string empty = dir.MakeDir("empty");
+  test::FrameFixture fx;
+  AfxGetQuorvinApp()->m_strLastPath = empty;
+  RunConvertCommand(fx.Frame(), [&](CPropertySheet* sheet) {
+    TypeInto(FolderPage(sheet)->m_wndDest, dir.File("out"));
+    QTest::keyClick(FolderPage(sheet)->m_wndDest, Qt::Key_Return);
+  });
+  ASSERT_FALSE(UnattendedMessages().empty());
+  EXPECT_EQ(UnattendedMessages().back().toStdString(), "No image files were found in " + empty);
 }

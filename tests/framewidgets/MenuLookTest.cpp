@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "Screenshots.h"
+#include "resources/Strings.h"
 #include "TestSupport.h"
 #include "app/FileTypes.h"
 #include "app/QuorvinApp.h"
@@ -29,12 +30,14 @@ class MenuLookTest : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override {
     AfxGetQuorvinApp()->m_bJapanese = GetParam();
+    SetResourceLanguage(GetParam());
     m_fx = std::make_unique<test::FrameFixture>();
   }
   void TearDown() override {
     for (QMenu* m : m_open) m->hide();
     m_fx.reset();
     AfxGetQuorvinApp()->m_bJapanese = false;
+    SetResourceLanguage(false);
   }
   CMainFrame* Frame() { return m_fx->Frame(); }
   QString Lang() const { return GetParam() ? "ja" : "en"; }

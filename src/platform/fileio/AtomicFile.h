@@ -9,3 +9,12 @@
 // followed: the file it points at is replaced, not the link. Returns 0 or the errno of
 // the step that failed; on failure the target is untouched and no temporary file is left.
 int WriteFileAtomically(std::string path, std::string_view bytes);
+
+// Makes an empty file with a fresh name beside the target (same folder, hidden name) with the
+// mode a new file gets (0666 less the umask). Returns 0 and its path, or the errno.
+int CreateTempBeside(const std::string& target, std::string& temp);
+
+// Renames the file onto the target only when no file of that name exists there, in one step,
+// so a file that appears meanwhile is never replaced. Returns 0 or the errno (EEXIST when the
+// name is taken).
+int RenameNoReplace(const std::string& from, const std::string& to);

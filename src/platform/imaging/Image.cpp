@@ -234,6 +234,22 @@ CImage CImage::Thumbnail(int width, int height) const {
   return FromQImage(ScaledTo(full, width, height), m_format);
 }
 
+CImage CImage::Scaled(int width, int height) const {
+  if (width <= 0 || height <= 0 || IsEmpty() || qint64(width) * height > MAX_DECODE_PIXELS) return {};
+  if (m_bPending && 2LL * width <= m_nWidth && 2LL * height <= m_nHeight) {
+    const auto* data = reinterpret_cast<const unsigned char*>(m_source.constData());
+    const size_t size = size_t(m_source.size());
+    if (ParseImageHeader(data, size).kind == FileFormat::Jpeg) {
+      QImage reduced = DecodeJpeg(data, size, width, height);
+      if (!reduced.isNull())
+        return FromQImage(reduced.size() == QSize(width, height) ? reduced : ScaledTo(reduced, width, height), m_format);
+    }
+  }
+  const QImage& full = Picture();
+  if (full.isNull()) return {};
+  return FromQImage(ScaledTo(full, width, height), m_format);
+}
+
 CImage CImage::ThumbnailFromFile(const std::string& path, int width, int height) {
   return FromFile(path).Thumbnail(width, height);
 }

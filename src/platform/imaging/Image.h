@@ -95,6 +95,12 @@ public:
   CImage Thumbnail(int width, int height) const;
   // The same, straight from a file: the cheapest road for a folder of photos.
   static CImage ThumbnailFromFile(const std::string& path, int width, int height);
+  // A copy of exactly width × height, resampled smoothly, in this image's pixel format. A JPEG
+  // still waiting to be decoded is decoded reduced by the decoder when the copy is at most half
+  // its size (never from an embedded thumbnail). Empty for an empty image or a size below 1.
+  CImage Scaled(int width, int height) const;
+  // Bytes the pixels of a width × height picture take in memory, decoded.
+  static long long PixelBytes(long long width, long long height) { return width * height * 4; }
 
   // Draws the source rectangle (image pixels) into the destination rectangle (painter
   // units), scaling with smooth resampling when the picture shrinks.

@@ -1,4 +1,4 @@
-#include "app/ScriptRunner.h"
+#include "frame/ScriptRunner.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDialog>
@@ -18,6 +18,9 @@
 
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
+#include "app/PathServices.h"
+#include "app/QuorvinApp.h"
+#include "convert/ConvertCommand.h"
 #include "frame/CommandRouter.h"
 #include "frame/CommandTable.h"
 #include "frame/MainFrame.h"
@@ -26,6 +29,73 @@
 #include "text/QuorvinDoc.h"
 #include "thumbs/ThumbnailPool.h"
 #include "tree/LeftView.h"
+
+// ---------------------------------------------------------------- command line
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  // Arguments stay the bytes they were given: a path need not be valid in the code page.
+  CommandLine cl;
+  using A = CommandLine::Action;
+  static const std::pair<std::string, A::Kind> valued[] = {
+      {"--geometry", A::Geometry}, {"--command", A::Command}, {"--key", A::Key},
+      {"--select", A::Select},     {"--wait-ms", A::WaitMs},  {"--state", A::State},
+      {"--screenshot", A::Screenshot},
+  };
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      cl.bHelp = true;
+      continue;
+    }
+    if (arg == "--version") {
+      cl.bVersion = true;
+      continue;
+    }
+    bool matched = false;
+    for (const auto& [name, kind] : valued) {
+      std::string value;
+      if (arg == name) {
+        if (i + 1 >= args.size()) {
+          cl.error = name + " needs a value";
+          return cl;
+        }
+        value = args[++i];
+      } else if (arg.rfind(name + "=", 0) == 0) {
+        value = arg.substr(name.size() + 1);
+      } else {
+        continue;
+      }
+      matched = true;
+      if (kind == A::Select) value = AbsolutePath(value);
+      cl.actions.push_back({kind, value});
+      break;
+    }
+    if (matched) continue;
+    if (arg.rfind("--", 0) == 0) {
+      cl.error = "unknown option " + arg;
+      return cl;
+    }
+    if (cl.file.empty()) cl.file = AbsolutePath(arg);
+  }
+  return cl;
+}
+
+std::string CommandLineHelp() {
+  return "Usage: quorvin [options] [path]\n"
+         "Starts Quorvin, optionally with a file or folder.\n\n"
+         "Scripting options, run in order once start-up is idle:\n"
+         "  --geometry WxH     window size for this run (not stored)\n"
+         "  --command ID       run a command by number through the routing (repeatable)\n"
+         "  --key SEQ          send a key sequence such as Ctrl+Shift+Left (repeatable)\n"
+         "  --select PATH      point the explorer tree at a path\n"
+         "  --wait-ms N        let the program run for N milliseconds\n"
+         "  --state FILE       write the program's state as JSON\n"
+         "  --screenshot FILE  write a PNG of the main window\n"
+         "  --help, --version\n\n" +
+         ConvertCommandHelp();
+}
+
+// ---------------------------------------------------------------- the run
 
 CScriptRunner::CScriptRunner(const CommandLine& cmdLine) : m_cmdLine(cmdLine) {}
 

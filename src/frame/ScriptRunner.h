@@ -1,12 +1,27 @@
 #pragma once
-// Runs the scripting options of the command line once start-up is idle: each action,
-// then events until idle, then the next; at the end the normal shutdown.
+// The command line, and the scripting options it gives: run once start-up is idle, each
+// action, then events until idle, then the next; at the end the normal shutdown.
 
 #include <QJsonObject>
 #include <QObject>
 #include <string>
+#include <vector>
 
-#include "app/QuorvinApp.h"
+// What the command line asked for.
+struct CommandLine {
+  std::string file;  // the file to start with
+  struct Action {
+    enum Kind { Geometry, Command, Key, Select, WaitMs, State, Screenshot } kind;
+    std::string value;
+  };
+  std::vector<Action> actions;
+  bool bHelp = false;
+  bool bVersion = false;
+  std::string error;  // a malformed option
+  bool Scripted() const { return !actions.empty(); }
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string CommandLineHelp();
 
 class CScriptRunner : public QObject {
   Q_OBJECT
