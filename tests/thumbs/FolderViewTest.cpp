@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QWheelEvent>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -540,7 +541,7 @@ TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
     g_folderItems->push_back(std::move(item));
   }
   View()->ShowFolder(samples);
-  test::ProcessEvents();
+  Settle();
   int landscape = -1;
   for (size_t i = 0; i < g_folderItems->size(); ++i)
     if ((*g_folderItems)[i]->szName == "landscape.jpg") landscape = static_cast<int>(i);
@@ -549,7 +550,8 @@ TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
   ASSERT_EQ(View()->m_nHot, landscape);
   EXPECT_EQ(View()->m_items[static_cast<size_t>(landscape)]->m_strInfo, "640x480x24b");
   const QImage shot = Frame()->grab().toImage();
-  const QString out = QDir::tempPath() + "/quorvin-thumbs-samples.png";
+  QString out = QString::fromStdString(m_dir.File("quorvin-thumbs-samples.png"));
+  if (const char* keep = std::getenv("QUORVIN_TEST_SHOTS")) out = QString::fromLocal8Bit(keep) + "/quorvin-thumbs-samples.png";
   EXPECT_TRUE(shot.save(out));
   std::printf("screenshot: %s\n", out.toLocal8Bit().constData());
 }
