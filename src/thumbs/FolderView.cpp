@@ -21,8 +21,7 @@
 #include "app/FolderItems.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
-#include "frame/ExplorerSplitter.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "frame/ProgressBar.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
@@ -30,7 +29,6 @@
 #include "thumbs/FolderAccessible.h"
 #include "thumbs/ThumbnailGrid.h"
 #include "thumbs/ThumbnailPool.h"
-#include "tree/LeftView.h"
 
 namespace {
 
@@ -101,7 +99,7 @@ CFolderView::~CFolderView() {
 
 void CFolderView::OnInitialUpdate() {
   SetScrollSizes(QSize(100, 100), QSize(), QSize());
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame) return;
   if (!g_strCmdLineFile.empty()) {
     const std::string file = g_strCmdLineFile;
@@ -182,8 +180,7 @@ void CFolderView::ShowFolder(const std::string& path) {
   }
   ScheduleThumbnails();
 
-  if (CMainFrame* frame = AfxGetMainFrame())
-    frame->setWindowTitle(CodePage::ToQString(std::string(APP_TITLE) + " - " + m_strFolder));
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->SetCaption(std::string(APP_TITLE) + " - " + m_strFolder);
   viewport()->update();
   PaintGrid();
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->DestroySplash();
@@ -390,7 +387,7 @@ void CFolderView::SetHot(int index, bool bScrollIntoView) {
   }
   hot.m_nState = CThumbnailItem::STATE_HOT;
   hot.RedrawCell();
-  if (CMainFrame* frame = AfxGetMainFrame()) {
+  if (CFrameServices* frame = AfxGetFrameServices()) {
     const FileInfoText info = BuildFileInfoText(hot.m_pItem->szPath);
     const bool folder = info.attributes >= 0 && (info.attributes & FILE_ATTRIBUTE_DIRECTORY);
     frame->SetStatusText(0, info.text);
@@ -498,9 +495,8 @@ void CFolderView::ShowKeyboardContextMenu() {
 
 void CFolderView::OnOpen() {
   const FolderItem* item = HotItem();
-  CMainFrame* frame = AfxGetMainFrame();
-  if (!item || !item->hItem || !frame || !frame->m_wndSplitter || !frame->m_wndSplitter->IsLeftShown()) return;
-  if (CLeftView* tree = frame->GetLeftView()) tree->setCurrentItem(item->hItem);
+  CFrameServices* frame = AfxGetFrameServices();
+  if (item && item->hItem && frame) frame->SelectTreeItem(item->hItem);
 }
 
 void CFolderView::OnShellOpen() {
@@ -509,9 +505,8 @@ void CFolderView::OnShellOpen() {
 
 void CFolderView::ShowHotContextMenu(QPoint globalPos) {
   const FolderItem* item = HotItem();
-  CMainFrame* frame = AfxGetMainFrame();
-  CLeftView* tree = frame ? frame->GetLeftView() : nullptr;
-  if (item && item->hItem && tree) tree->ShowContextMenu(item->hItem, globalPos);
+  CFrameServices* frame = AfxGetFrameServices();
+  if (item && item->hItem && frame) frame->ShowTreeContextMenu(item->hItem, globalPos);
 }
 
 void CFolderView::wheelEvent(QWheelEvent* e) {
