@@ -864,7 +864,17 @@ QImage CurrentVideoFrame(MciDevice& d) {
 uint32_t DoCopy(MciDevice& d, const Words&, Reply&) {
   if (!d.m_display || d.m_display->m_frame.isNull()) return MCIERR_UNSUPPORTED_FUNCTION;
   QImage frame = CurrentVideoFrame(d);
-  if (frame.isNull()) frame = d.m_display->m_frame.convertToFormat(QImage::Format_RGB32);
+  if (frame.isNull()) {
+    // The decoder has no frame to give yet: the one on show, at the picture's own size.
+    QSize natural;
+    {
+      std::lock_guard<std::mutex> l(d.m_renderLock);
+      natural = d.m_naturalSize;
+    }
+    frame = d.m_display->m_frame.convertToFormat(QImage::Format_RGB32);
+    if (natural.isValid() && frame.size() != natural)
+      frame = frame.scaled(natural, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   QGuiApplication::clipboard()->setImage(frame);
   return 0;
 }
