@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/PathServices.h"
 #include "platform/codepage/CodePage.h"
 
 const FileTypeEntry g_fileTypes[FILE_TYPE_COUNT] = {
@@ -60,6 +61,20 @@ const FileTypeEntry g_fileTypes[FILE_TYPE_COUNT] = {
     {"wax", "WAVE File", 0x040, 0x1},
     {"mid", "MIDI File", 0x040, 0x1},
     {"cda", "CD File", 0x040, 0x1},
+    // Today's containers and sound formats, and MIDI's long extension.
+    {"mp4", "MP4 File", 0x020, 0x1},
+    {"m4v", "M4V File", 0x020, 0x1},
+    {"mkv", "MKV File", 0x020, 0x1},
+    {"webm", "WebM File", 0x020, 0x1},
+    {"mov", "MOV File", 0x020, 0x1},
+    {"ogv", "OGV File", 0x020, 0x1},
+    {"ogg", "OGG File", 0x040, 0x1},
+    {"oga", "OGG File", 0x040, 0x1},
+    {"opus", "Opus File", 0x040, 0x1},
+    {"flac", "FLAC File", 0x040, 0x1},
+    {"m4a", "M4A File", 0x040, 0x1},
+    {"aac", "AAC File", 0x040, 0x1},
+    {"midi", "MIDI File", 0x040, 0x1},
     {"exe", "Execute File", 0x080, 0x0},
     {"com", "Command File", 0x080, 0x0},
     {"htm", "HTML File", 0x100, 0x0},
@@ -108,6 +123,16 @@ std::string BuildPatternList(uint32_t kindMask) {
   }
   if (!list.empty()) list.erase(0, 1);
   return CodePage::ToLowerMB(list);
+}
+
+bool FilterAdmits(const std::string& filter, const std::string& path) {
+  if (filter == ALL_FILES_PATTERN) return true;
+  const size_t dot = CodePage::FindLastChar(path, '.');
+  const std::string pattern = "*." + CodePage::ToLowerMB(dot == std::string::npos ? std::string() : path.substr(dot + 1));
+  if (dot == std::string::npos) return false;
+  for (const std::string& p : SplitString(filter, ';'))
+    if (p == pattern) return true;
+  return false;
 }
 
 std::string MoviePatternList() { return BuildPatternList(FT_MOVIE) + ";" + BuildPatternList(FT_AUDIO); }

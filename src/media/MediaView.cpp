@@ -14,15 +14,14 @@
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "frame/MenuCopy.h"
-#include "frame/QuorvinCombo.h"
 #include "image/ImageGeometry.h"
 #include "media/MediaBar.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/mci/Mci.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
-#include "tree/LeftView.h"
 
 namespace {
 
@@ -92,6 +91,9 @@ void CMediaView::OpenMedia() {
   if (wasOpen) m_player.Close();
   std::string result;
   m_player.Open(this, path, result);
+  // The view may have left the pane, or been given another file, while the file opened.
+  if (m_bClosed || m_strPath != path) return;
+  if (result != "OK" && m_player.m_nError == MCIERR_OPEN_CANCELLED) return;
   if (result != "OK") {
     AfxMessageBox(CodePage::ToQString(result + "\n    " + path), QMessageBox::Warning);
     return;
@@ -113,7 +115,7 @@ void CMediaView::OpenMedia() {
 
 void CMediaView::LayoutVideo() {
   if (m_nKind != FT_MOVIE) return;
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   m_bFullScreenLayout = frame && frame->IsFullScreen();
   m_rcVideo = ComputeVideoLayout(frame ? frame->GetZoomText() : "X%", width(), height(), m_bFullScreenLayout,
                                  m_rcNatural.size());
@@ -130,10 +132,14 @@ void CMediaView::RelayoutVideo() {
   PlaceVideo();
 }
 
+void CMediaView::Relayout() {
+  RelayoutVideo();
+  repaint();
+}
+
 void CMediaView::SelectZoom(int nID) {
-  CMainFrame* frame = AfxGetMainFrame();
-  CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr;
-  if (combo && combo->StepZoom(nID)) RelayoutVideo();
+  CFrameServices* frame = AfxGetFrameServices();
+  if (frame && frame->StepZoom(nID)) RelayoutVideo();
 }
 
 void CMediaView::OnZoomFit() { SelectZoom(ID_ZOOM_FIT); }
@@ -164,7 +170,7 @@ void CMediaView::OnCommand(int nID) {
 }
 
 std::unique_ptr<QMenu> CMediaView::BuildContextMenu() {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame) return nullptr;
   std::unique_ptr<QMenu> viewMenu = frame->CreatePopupFromMainMenu(MENU_VIEW, this);
   std::unique_ptr<QMenu> editMenu = frame->CreatePopupFromMainMenu(MENU_EDIT, this);
@@ -210,27 +216,33 @@ void CMediaView::mousePressEvent(QMouseEvent* e) {
 
 void CMediaView::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->ToggleFullScreen();
 }
 
 void CMediaView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
-    if (CMainFrame* frame = AfxGetMainFrame()) frame->LeaveFullScreen();
+    if (CFrameServices* frame = AfxGetFrameServices()) frame->LeaveFullScreen();
   }
   QWidget::keyPressEvent(e);
 }
 
 void CMediaView::wheelEvent(QWheelEvent* e) {
-  CMainFrame* frame = AfxGetMainFrame();
-  CLeftView* tree = frame ? frame->GetLeftView() : nullptr;
-  if (tree) {
-    if (e->angleDelta().y() > 0) {
-      tree->SelectPrevFile();
-    } else {
-      tree->SelectNextFile();
-    }
-  }
+  CFrameServices* frame = AfxGetFrameServices();
+  if (frame) frame->SelectAdjacentFile(e->angleDelta().y() > 0);
   e->accept();
+}
+
+bool CMediaView::IsBarVisible() const {
+  if (!m_bar->isVisible()) return false;
+  const QRect bar = m_bar->geometry().intersected(rect());
+  if (bar.isEmpty()) return false;
+  // Children later in the list lie on top: none of them may cover the bar.
+  const QObjectList& children = this->children();
+  for (qsizetype i = children.indexOf(m_bar) + 1; i < children.size(); ++i) {
+    auto* w = qobject_cast<QWidget*>(children[i]);
+    if (w && w->isVisible() && w->geometry().intersects(bar)) return false;
+  }
+  return true;
 }
 
 void CMediaView::ContributeState(QJsonObject& state) const {
@@ -250,5 +262,9 @@ void CMediaView::ContributeState(QJsonObject& state) const {
   media["videoSize"] = m_bHasVideo ? Pair(m_rcNatural.width(), m_rcNatural.height()) : Pair(0, 0);
   media["videoRect"] = QJsonArray{video.left(), video.top(), video.width(), video.height()};
   media["volume"] = AfxGetQuorvinApp() ? AfxGetQuorvinApp()->m_nMediaVolume : 0;
+  const QRect bar = m_bar->geometry().intersected(rect());
+  media["barRect"] = QJsonArray{bar.left(), bar.top(), bar.width(), bar.height()};
+  media["barVisible"] = IsBarVisible();
+  media["ended"] = m_bar->m_bEnded;
   state["media"] = media;
 }

@@ -26,6 +26,8 @@ public:
 
   QWidget* Widget() override { return this; }
   void OnInitialUpdate() override;
+  void OnShow(const std::string&) override { OpenMedia(); }
+  void Relayout() override;
   // Closes the device at once: the next media view opens the same alias.
   void OnViewClosing() override;
   void ContributeState(QJsonObject& state) const override;
@@ -45,6 +47,8 @@ public:
   void PlaceVideo();
   std::unique_ptr<QMenu> BuildContextMenu();
   CMediaBar* Bar() const { return m_bar; }
+  // The bar is shown inside the view and nothing lies on top of it.
+  bool IsBarVisible() const;
 
   CMciPlayer m_player;
   bool m_bHasVideo = false;
