@@ -12,7 +12,7 @@ bench_build() {
   local name=$1
   local build=${QUORVIN_BENCH_BUILD:-$root/build-bench}
   cmake -S "$root" -B "$build" -G Ninja -DQUORVIN_BENCH=ON -DQUORVIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$build" "bench_$name" >/dev/null
+  ninja -C "$build" -j"${QUORVIN_JOBS:-4}" "bench_$name" >/dev/null
   bench="$build/bench/$name/bench_$name"
 }
 

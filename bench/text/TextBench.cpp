@@ -1,7 +1,8 @@
 // Text viewer benchmark driver, run by bench/text/run.sh.
 //
 //   bench_text open FILE    opens FILE in a main frame (offscreen) and times the open with
-//                           the first paint, the memory it takes, and a paint near the end
+//                           the first paint, the memory it takes (the peak of the anonymous
+//                           memory sampled while it runs), and a paint near the end
 //   bench_text caret FILE   opens a file of one long line and times caret moves over it
 
 #include <QApplication>
@@ -12,15 +13,18 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 #include "app/FileTypes.h"
 #include "app/FolderItems.h"
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
+#include "platform/codepage/Encoding.h"
 #include "platform/profile/Profile.h"
 #include "text/QuorvinDoc.h"
 #include "text/QuorvinView.h"
@@ -28,6 +32,29 @@
 namespace {
 
 using bench::StatusKiB;
+
+// The highest anonymous resident memory seen while it lives, sampled every millisecond.
+class AnonPeak {
+public:
+  AnonPeak() : m_thread([this] {
+    while (!m_stop.load()) {
+      m_peak = std::max(m_peak.load(), StatusKiB("RssAnon:"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }) {}
+  ~AnonPeak() { Stop(); }
+  long Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    m_peak = std::max(m_peak.load(), StatusKiB("RssAnon:"));
+    return m_peak;
+  }
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<long> m_peak{0};
+  std::thread m_thread;
+};
 
 double Ms(QElapsedTimer& t) {
   const double ms = t.nsecsElapsed() / 1e6;
@@ -57,6 +84,8 @@ int OpenTimed(const std::string& path) {
   f.frame->SwitchView(VIEW_TEXT);  // the view kind in place, as after an earlier text file
   QCoreApplication::processEvents();
   const long rssBefore = StatusKiB("VmRSS:");
+  const long anonBefore = StatusKiB("RssAnon:");
+  AnonPeak anon;
   QElapsedTimer t;
   t.start();
   if (!f.doc.OnOpenDocument(path)) return 1;
@@ -65,6 +94,7 @@ int OpenTimed(const std::string& path) {
   if (!view) return 1;
   Paint(view);
   const double openMs = Ms(t);
+  const long anonPeak = anon.Stop();
   std::printf("open: the document's open %.1f ms, the first paint %.1f ms\n", docMs, openMs - docMs);
   const long peak = StatusKiB("VmHWM:");
   const long rssAfter = StatusKiB("VmRSS:");
@@ -74,20 +104,25 @@ int OpenTimed(const std::string& path) {
               rssBefore / 1024.0, rssAfter / 1024.0, peak / 1024.0, (peak - rssBefore) / 1024.0,
               (peak - rssBefore) / 1024.0 / mib);
   std::printf("open: peak of the whole process %.2f x the file\n", peak / 1024.0 / mib);
+  std::printf("open: anonymous memory before %.1f MiB, peak %.1f MiB: growth %.1f MiB = %.3f x the file\n",
+              anonBefore / 1024.0, anonPeak / 1024.0, (anonPeak - anonBefore) / 1024.0,
+              (anonPeak - anonBefore) / 1024.0 / mib);
+  std::printf("open: encoding %s, longest line %zu bytes\n", CodePage::IanaName(f.doc.m_nCodePage).c_str(),
+              f.doc.m_arrLines.empty() ? size_t(0) : f.doc.m_arrLines[static_cast<size_t>(f.doc.m_nLongestLine)].size());
 
   // The same paint at the top and near the end: only the lines in sight are drawn.
   CTextModel& m = view->Model();
   double top = 0, bottom = 0;
   const int rounds = 20;
   for (int i = 0; i < rounds; ++i) {
-    m.m_vert.nPos = 0;
+    m.m_vert.SetOffset(0);
     t.restart();
     Paint(view);
     top += Ms(t);
   }
   const int target = std::max(0, f.doc.m_nLineCount - 10);
   for (int i = 0; i < rounds; ++i) {
-    m.m_vert.nPos = target / std::max(m.m_vert.nScale, 1);
+    m.m_vert.SetOffset(target);
     t.restart();
     Paint(view);
     bottom += Ms(t);

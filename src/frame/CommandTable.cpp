@@ -9,6 +9,7 @@
 #include "frame/MenuStyleRules.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
+#include "text/QuorvinView.h"
 #include "tree/LeftView.h"
 
 namespace {
@@ -82,6 +83,11 @@ void RunConvert(CMainFrame& f, int) { f.StartConvert(); }
 void RunRefresh(CMainFrame& f, int) {
   if (CLeftView* tree = f.GetLeftView()) tree->Refresh();
 }
+// F5 also loads the text on show again: its file may have changed on disk.
+void RunRefreshShown(CMainFrame& f, int nID) {
+  RunRefresh(f, nID);
+  if (auto* text = dynamic_cast<CQuorvinView*>(f.GetRightView())) text->ReloadText();
+}
 void RunNavigation(CMainFrame& f, int nID) {
   CLeftView* tree = f.GetLeftView();
   if (!tree) return;
@@ -144,7 +150,7 @@ std::vector<CommandDef> BuildTable() {
       {CMD(ID_VIEW_OPTION), H::Frame, Always, RunOptions, {}, {}, File(15), NO_BAR, ID_VIEW_OPTION},
       {CMD(ID_VIEW_EXPLORER), H::Frame, ForExplorer, RunExplorer, {}, {}, {MIL_FILE, 13, MIL_FILE, 13}, Bar(0, 4), ID_VIEW_EXPLORER},
       {CMD(ID_ZOOM_COMBO), H::Slot, nullptr, nullptr, {}, {}, NO_IMAGE, Bar(2, 0), 0},
-      {CMD(ID_VIEW_REFRESH), H::Frame, Always, RunRefresh, {"F5"}, {}, {MIL_MARKS, 4, MIL_NONE, 0}, NO_BAR, ID_VIEW_REFRESH},
+      {CMD(ID_VIEW_REFRESH), H::Frame, Always, RunRefreshShown, {"F5"}, {}, {MIL_MARKS, 4, MIL_NONE, 0}, NO_BAR, ID_VIEW_REFRESH},
       {CMD(ID_VIEW_REFRESH_ALL), H::Frame, Always, RunRefresh, {"Ctrl+F5"}, {}, NO_IMAGE, NO_BAR, ID_VIEW_REFRESH_ALL},
       {CMD(ID_FILE_SAVE_AS_IMAGE), H::Slot, nullptr, nullptr, {}, {}, File(2), NO_BAR, 0},
       {CMD(ID_FILE_SAVE_AS), H::View, ForShownFile, nullptr, {}, {}, File(3), Bar(0, 2), ID_FILE_SAVE_AS},
@@ -186,6 +192,11 @@ std::vector<CommandDef> BuildTable() {
       {CMD(ID_EDIT_PASTE), H::Nobody, Never, nullptr, {"Ctrl+V", "Shift+Ins"}, {}, File(7), NO_BAR, ID_EDIT_PASTE},
       {CMD(ID_EDIT_SELECT_ALL), H::View, nullptr, nullptr, {"Ctrl+A"}, {}, NO_IMAGE, NO_BAR, ID_EDIT_SELECT_ALL},
       {CMD(ID_EDIT_UNDO), H::Nobody, Never, nullptr, {}, {}, NO_IMAGE, NO_BAR, ID_EDIT_UNDO},
+      // The text view's find bar and its searches; its choice of encoding.
+      {CMD(ID_EDIT_FIND), H::View, nullptr, nullptr, {"Ctrl+F"}, {}, NO_IMAGE, NO_BAR, 0},
+      {CMD(ID_EDIT_REPEAT), H::View, nullptr, nullptr, {"F3"}, {}, NO_IMAGE, NO_BAR, 0},
+      {CMD(ID_EDIT_FIND_PREVIOUS), H::View, nullptr, nullptr, {"Shift+F3"}, {}, NO_IMAGE, NO_BAR, 0},
+      {RANGE(ID_VIEW_ENCODING_AUTO, ID_VIEW_ENCODING_LAST), H::View, nullptr, nullptr, {}, {}, NO_IMAGE, NO_BAR, 0},
       {CMD(ID_APP_ABOUT), H::App, Always, RunAbout, {}, {}, File(14), NO_BAR, ID_APP_ABOUT},
       {CMD(ID_APP_EXIT), H::App, Always, RunExit, {}, {}, NO_IMAGE, NO_BAR, ID_APP_EXIT},
       {CMD(ID_HELP_USING), H::Frame, Always, RunHelp, {"F1"}, {}, File(16), Bar(0, 5), ID_HELP_USING},

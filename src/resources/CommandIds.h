@@ -38,6 +38,10 @@ enum CommandId : int {
   ID_FILTER = 32825,
   ID_FILE_UP = 32831,
   ID_TOOL_CONVERT = 32838,
+  ID_EDIT_FIND_PREVIOUS = 32849,
+  ID_VIEW_ENCODING_AUTO = 32850,   // the text's encoding found out
+  ID_VIEW_ENCODING_FIRST = 32851,  // ... one per encoding of the list, in its order
+  ID_VIEW_ENCODING_LAST = 32866,
 
   ID_APP_TITLE = 57344,
   ID_IDLE_MESSAGE = 57345,
@@ -51,9 +55,11 @@ enum CommandId : int {
   ID_FILE_MRU_LAST = 57631,
   ID_EDIT_COPY = 57634,
   ID_EDIT_CUT = 57635,
+  ID_EDIT_FIND = 57636,
   ID_EDIT_PASTE = 57637,
   ID_EDIT_SELECT_ALL = 57642,
   ID_EDIT_UNDO = 57643,
+  ID_EDIT_REPEAT = 57656,  // find next
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
   ID_HELP_USING = 57668,

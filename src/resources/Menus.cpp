@@ -1,5 +1,6 @@
 #include "resources/Menus.h"
 
+#include "platform/codepage/Encoding.h"
 #include "resources/CommandIds.h"
 #include "resources/Strings.h"
 
@@ -11,6 +12,15 @@ MenuItemDef Pop(const char* text, std::vector<MenuItemDef> children) {
   return {MenuItemDef::Popup, 0, text, std::move(children)};
 }
 
+// Auto, then every encoding a text can be shown in.
+MenuItemDef EncodingMenu(const char* title, const char* autoText) {
+  std::vector<MenuItemDef> items{Item(ID_VIEW_ENCODING_AUTO, autoText), Sep()};
+  const auto& list = CodePage::TextEncodings();
+  for (size_t i = 0; i < list.size() && ID_VIEW_ENCODING_FIRST + static_cast<int>(i) <= ID_VIEW_ENCODING_LAST; ++i)
+    items.push_back(Item(ID_VIEW_ENCODING_FIRST + static_cast<int>(i), list[i].pszLabel));
+  return Pop(title, std::move(items));
+}
+
 std::vector<MenuItemDef> EnglishMain() {
   return {
       Pop("&File", {Item(ID_FILE_OPEN, "&Open...\tCtrl+O"), Item(ID_FILE_SAVE_AS, "Save &As..."), Sep(),
@@ -19,7 +29,8 @@ std::vector<MenuItemDef> EnglishMain() {
                     Sep(), Item(ID_APP_EXIT, "E&xit")}),
       Pop("&Edit", {Item(ID_EDIT_UNDO, "&Undo\tCtrl+Z"), Sep(), Item(ID_EDIT_CUT, "Cu&t\tCtrl+X"),
                     Item(ID_EDIT_COPY, "&Copy\tCtrl+C"), Item(ID_EDIT_PASTE, "&Paste\tCtrl+V"), Sep(),
-                    Item(ID_EDIT_SELECT_ALL, "Select &All\tCtrl+A")}),
+                    Item(ID_EDIT_SELECT_ALL, "Select &All\tCtrl+A"), Sep(), Item(ID_EDIT_FIND, "&Find...\tCtrl+F"),
+                    Item(ID_EDIT_REPEAT, "Find &Next\tF3"), Item(ID_EDIT_FIND_PREVIOUS, "Find Pre&vious\tShift+F3")}),
       Pop("&View",
           {Item(ID_VIEW_EXPLORER, "&Explorer"), Item(ID_VIEW_TOOLBAR, "&Toolbar"),
            Item(ID_VIEW_STATUS_BAR, "&Status Bar"), Sep(),
@@ -35,7 +46,7 @@ std::vector<MenuItemDef> EnglishMain() {
                 Item(ID_VIEW_FULLSCREEN, "Full screen\t(Ctrl+Enter)")}),
            Sep(), Item(ID_VIEW_BACKCOLOR, "&Back color"), Item(ID_VIEW_FORECOLOR, "F&ore color"),
            Item(ID_VIEW_FONT, "&Font..."), Sep(), Item(ID_VIEW_REFRESH, "&Refresh\tF5"),
-           Item(ID_VIEW_OPTION, "&Option...")}),
+           Item(ID_VIEW_OPTION, "&Option..."), Sep(), EncodingMenu("E&ncoding", "&Auto")}),
       Pop("&Tool", {Item(ID_TOOL_CONVERT, "Format convert ...")}),
       Pop("&Window", {Item(ID_WINDOW_TOPWINDOW, "&TopWindow")}),
       Pop("&Help", {Item(ID_HELP_USING, "&Using help"), Sep(), Item(ID_APP_ABOUT, "&About Quorvin...")}),
@@ -50,7 +61,8 @@ std::vector<MenuItemDef> JapaneseMain() {
                        Sep(), Item(ID_APP_EXIT, "終了(&X)")}),
       Pop("編集(&E)", {Item(ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"), Sep(), Item(ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"),
                        Item(ID_EDIT_COPY, "ｺﾋﾟｰ(&C)\tCtrl+C"), Item(ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"), Sep(),
-                       Item(ID_EDIT_SELECT_ALL, "すべて選択(&A)\tCtrl+A")}),
+                       Item(ID_EDIT_SELECT_ALL, "すべて選択(&A)\tCtrl+A"), Sep(), Item(ID_EDIT_FIND, "検索(&F)...\tCtrl+F"),
+                       Item(ID_EDIT_REPEAT, "次を検索(&N)\tF3"), Item(ID_EDIT_FIND_PREVIOUS, "前を検索(&V)\tShift+F3")}),
       Pop("表示(&V)",
           {Item(ID_VIEW_EXPLORER, "エクスプローラ(&E)"), Item(ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"),
            Item(ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"), Sep(),
@@ -65,7 +77,8 @@ std::vector<MenuItemDef> JapaneseMain() {
                 Item(ID_IMAGE_MIRROR_VERTICAL, "垂直反転\tCtrl + Shift + \xE2\x86\x93"), Sep(),
                 Item(ID_VIEW_FULLSCREEN, "全画面\tCtrl + 」")}),
            Sep(), Item(ID_VIEW_BACKCOLOR, "背景...(&B)"), Item(ID_VIEW_FORECOLOR, "前景...(&O)"),
-           Item(ID_VIEW_FONT, "フォント...(&F)"), Sep(), Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5")}),
+           Item(ID_VIEW_FONT, "フォント...(&F)"), Sep(), Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"), Sep(),
+           EncodingMenu("エンコード(&N)", "自動判定(&A)")}),
       Pop("ツール(&T)", {Item(ID_TOOL_CONVERT, "一括変換 ..."), Sep(), Item(ID_VIEW_OPTION, "ｵﾌﾟｼｮﾝ(&O)")}),
       Pop("ｳｨﾝﾄﾞ(&W)", {Item(ID_WINDOW_TOPWINDOW, "トップウィンド(&P)")}),
       Pop("ﾍﾙﾌﾟ(&H)", {Item(ID_HELP_USING, "使い方…"), Sep(), Item(ID_APP_ABOUT, "Quorvin について(&A)...")}),

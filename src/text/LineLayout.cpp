@@ -23,7 +23,7 @@ int CLineLayout::Width(std::string_view bytes) const {
   return m_measure(TextCodePage::Decode(bytes, m_nCodePage));
 }
 
-int CLineLayout::NextTabStop(int x) const {
+int64_t CLineLayout::NextTabStop(int64_t x) const {
   // Tab stops are multiples of the tab width from the origin; x is never negative here.
   return (x / m_nTabWidth + 1) * m_nTabWidth;
 }
@@ -60,7 +60,7 @@ void CLineLayout::AppendRun(LineRuns& lr, std::string_view line) {
   const Run last = lr.runs.back();
   const size_t start = last.start;
   const size_t end = RunEnd(line, start);
-  const int x = line[start] == '\t' ? NextTabStop(last.x) : last.x + Width(line.substr(start, end - start));
+  const int64_t x = line[start] == '\t' ? NextTabStop(last.x) : last.x + Width(line.substr(start, end - start));
   lr.runs.push_back(Run{static_cast<uint32_t>(end), x});
   lr.complete = end >= line.size();
 }
@@ -69,7 +69,7 @@ void CLineLayout::ExtendToByte(LineRuns& lr, std::string_view line, size_t col) 
   while (!lr.complete && lr.runs.back().start <= col) AppendRun(lr, line);
 }
 
-void CLineLayout::ExtendToX(LineRuns& lr, std::string_view line, int x) {
+void CLineLayout::ExtendToX(LineRuns& lr, std::string_view line, int64_t x) {
   while (!lr.complete && lr.runs.back().x <= x) AppendRun(lr, line);
 }
 
@@ -79,7 +79,7 @@ size_t CLineLayout::RunIndexOfByte(const LineRuns& lr, size_t col) const {
   return static_cast<size_t>(it - lr.runs.begin()) - 1;
 }
 
-int CLineLayout::PrefixWidth(int row, std::string_view line, size_t col) {
+int64_t CLineLayout::PrefixWidth(int row, std::string_view line, size_t col) {
   col = std::min(col, line.size());
   if (col == 0) return 0;
   LineRuns& lr = RunsOf(row, line);
@@ -89,12 +89,21 @@ int CLineLayout::PrefixWidth(int row, std::string_view line, size_t col) {
   return run.x + Width(line.substr(run.start, col - run.start));
 }
 
-size_t CLineLayout::ColumnNearest(int row, std::string_view line, int x) {
+int64_t CLineLayout::EstimatedWidth(int row, std::string_view line, size_t budget) {
+  if (line.empty()) return 0;
+  LineRuns& lr = RunsOf(row, line);
+  ExtendToByte(lr, line, std::min(budget, line.size()));
+  const Run& last = lr.runs.back();
+  if (lr.complete || last.start == 0) return last.x;
+  return static_cast<int64_t>(static_cast<double>(last.x) * static_cast<double>(line.size()) / last.start);
+}
+
+size_t CLineLayout::ColumnNearest(int row, std::string_view line, int64_t x) {
   if (line.empty()) return 0;
   LineRuns& lr = RunsOf(row, line);
   ExtendToX(lr, line, x);
   // The run holding the first boundary whose prefix is wider than x.
-  const auto it = std::upper_bound(lr.runs.begin(), lr.runs.end(), x, [](int v, const Run& r) { return v < r.x; });
+  const auto it = std::upper_bound(lr.runs.begin(), lr.runs.end(), x, [](int64_t v, const Run& r) { return v < r.x; });
   size_t b;
   if (it == lr.runs.end()) {
     b = line.size();
@@ -116,7 +125,7 @@ size_t CLineLayout::ColumnNearest(int row, std::string_view line, int x) {
       size_t lo = 0, hi = bounds.size() - 1;
       while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        const int w = bounds[mid] == next.start ? next.x : run.x + Width(line.substr(run.start, bounds[mid] - run.start));
+        const int64_t w = bounds[mid] == next.start ? next.x : run.x + Width(line.substr(run.start, bounds[mid] - run.start));
         if (w > x) hi = mid;
         else lo = mid + 1;
       }
@@ -124,12 +133,12 @@ size_t CLineLayout::ColumnNearest(int row, std::string_view line, int x) {
     }
   }
   const size_t a = TextCodePage::PrevCharStart(line, b, m_nCodePage);
-  const int wb = PrefixWidth(row, line, b);
-  const int wa = PrefixWidth(row, line, a);
+  const int64_t wb = PrefixWidth(row, line, b);
+  const int64_t wa = PrefixWidth(row, line, a);
   return std::abs(wb - x) < std::abs(wa - x) ? b : a;
 }
 
-void CLineLayout::ForEachPiece(int row, std::string_view line, size_t from, size_t to, int xMin, int xMax,
+void CLineLayout::ForEachPiece(int row, std::string_view line, size_t from, size_t to, int64_t xMin, int64_t xMax,
                                const RunVisitor& visit) {
   to = std::min(to, line.size());
   if (from >= to) return;
@@ -147,10 +156,10 @@ void CLineLayout::ForEachPiece(int row, std::string_view line, size_t from, size
     const size_t e = std::min<size_t>(next.start, to);
     if (s >= e) continue;
     const bool tab = line[run.start] == '\t';
-    const int x0 = s == run.start ? run.x : run.x + Width(line.substr(run.start, s - run.start));
-    const int x1 = e == next.start ? next.x : run.x + Width(line.substr(run.start, e - run.start));
+    const int64_t x0 = s == run.start ? run.x : run.x + Width(line.substr(run.start, s - run.start));
+    const int64_t x1 = e == next.start ? next.x : run.x + Width(line.substr(run.start, e - run.start));
     if (x0 >= xMax) break;
     if (x1 <= xMin) continue;
-    visit(x0, x1 - x0, tab ? QString() : TextCodePage::Decode(line.substr(s, e - s), m_nCodePage));
+    visit(x0, static_cast<int>(x1 - x0), tab ? QString() : TextCodePage::Decode(line.substr(s, e - s), m_nCodePage));
   }
 }

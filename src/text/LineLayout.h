@@ -21,7 +21,7 @@ public:
   // Width in pixels of a piece of text without tabs.
   using Measure = std::function<int(const QString&)>;
   // A piece to draw: its x from the line origin, its width, its text (empty for a tab).
-  using RunVisitor = std::function<void(int x, int width, const QString& text)>;
+  using RunVisitor = std::function<void(int64_t x, int width, const QString& text)>;
 
   static constexpr size_t RUN_BYTES = 512;
 
@@ -35,20 +35,23 @@ public:
   void Clear() { m_cache.clear(); }
 
   // Tabbed width of the first col bytes of the line (col is clamped to the line).
-  int PrefixWidth(int row, std::string_view line, size_t col);
-  int LineWidth(int row, std::string_view line) { return PrefixWidth(row, line, line.size()); }
+  int64_t PrefixWidth(int row, std::string_view line, size_t col);
+  int64_t LineWidth(int row, std::string_view line) { return PrefixWidth(row, line, line.size()); }
+  // The line's width, measured up to `budget` bytes: exact for a line measured that far,
+  // else extrapolated from the part measured, so a huge line costs no more than `budget`.
+  int64_t EstimatedWidth(int row, std::string_view line, size_t budget);
   // The column search of the hit test: the character boundary nearest to x (line
   // coordinates); ties go to the earlier boundary.
-  size_t ColumnNearest(int row, std::string_view line, int x);
+  size_t ColumnNearest(int row, std::string_view line, int64_t x);
   // Visits the pieces of bytes [from, to) that reach into [xMin, xMax), in order. A run
   // cut by from or to is visited as the cut piece, placed where its bytes are drawn.
-  void ForEachPiece(int row, std::string_view line, size_t from, size_t to, int xMin, int xMax,
+  void ForEachPiece(int row, std::string_view line, size_t from, size_t to, int64_t xMin, int64_t xMax,
                     const RunVisitor& visit);
 
 private:
   struct Run {
     uint32_t start;  // byte offset
-    int x;           // x of the run's start
+    int64_t x;       // x of the run's start
   };
   struct LineRuns {
     const char* data = nullptr;
@@ -61,13 +64,13 @@ private:
   // Measures runs until the one holding byte col (or the line's end) is known.
   void ExtendToByte(LineRuns& lr, std::string_view line, size_t col);
   // Measures runs until one starts at or beyond x.
-  void ExtendToX(LineRuns& lr, std::string_view line, int x);
+  void ExtendToX(LineRuns& lr, std::string_view line, int64_t x);
   void AppendRun(LineRuns& lr, std::string_view line);
   // Index of the run holding byte col (the last entry for the line's end).
   size_t RunIndexOfByte(const LineRuns& lr, size_t col) const;
   size_t RunEnd(std::string_view line, size_t start) const;
   int Width(std::string_view bytes) const;
-  int NextTabStop(int x) const;
+  int64_t NextTabStop(int64_t x) const;
 
   Measure m_measure;
   int m_nTabWidth = 0;

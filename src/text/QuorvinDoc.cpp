@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <thread>
 
 #include "app/FileTypes.h"
 #include "app/FolderItems.h"
@@ -15,10 +18,11 @@
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/Encoding.h"
 #include "text/TextCodePage.h"
 
 CQuorvinDoc::CQuorvinDoc() = default;
-CQuorvinDoc::~CQuorvinDoc() = default;
+CQuorvinDoc::~CQuorvinDoc() { CancelFind(); }
 
 bool CQuorvinDoc::OnNewDocument() {
   SetTitle("");
@@ -26,9 +30,12 @@ bool CQuorvinDoc::OnNewDocument() {
 }
 
 void CQuorvinDoc::ClearLines() {
+  CancelFind();  // the search reads the lines about to go
   m_arrLines.clear();
   m_nLineCount = 0;
+  m_converted.reset();
   m_buffer.reset();
+  m_nCodePage = m_nLinesCodePage = 0;
 }
 
 // ---------------------------------------------------------------- splitting
@@ -40,14 +47,71 @@ std::vector<std::string_view> CQuorvinDoc::SplitLines(char* p, size_t n) {
   return lines;
 }
 
+namespace {
+
+// Bytes of a text that are not UTF-8 the detector looks at.
+constexpr size_t DETECT_BYTES = 2 << 20;
+
+// The code page for a text that is neither UTF-8 nor marked: the detector's guess, else
+// the character set chosen for the font, else the locale's legacy code page.
+int GuessCodePage(const char* p, size_t n) {
+  const int detected = CodePage::DetectCodePage(p, std::min(n, DETECT_BYTES));
+  if (detected != 0 && detected != CodePage::CP_UTF8 && detected != CodePage::CP_UTF16LE &&
+      detected != CodePage::CP_UTF16BE)
+    return detected;
+  const CQuorvinApp* app = AfxGetQuorvinApp();
+  // The stored default (128) is no choice of the user's: it follows the locale.
+  if (app && app->m_nFontCharSet != 128) return TextCodePage::CodePageFromCharSet(app->m_nFontCharSet);
+  return CodePage::LocaleLegacyCodePage();
+}
+
+// The UTF-8 of UTF-16 bytes, converted in parts side by side.
+std::unique_ptr<CTextBuffer> ConvertUtf16(const char* p, size_t n, bool bigEndian) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t count = n >= CTextLines::PARALLEL_THRESHOLD ? std::min<size_t>(8, cores) : 1;
+  std::vector<size_t> cuts(count + 1, n);
+  cuts[0] = 0;
+  for (size_t k = 1; k < count; ++k) cuts[k] = std::max(cuts[k - 1], CodePage::Utf16CutNear(p, n, n / count * k, bigEndian));
+  std::vector<size_t> lengths(count, 0);
+  RunInParallel(count, [&](size_t k) { lengths[k] = CodePage::Utf16ToUtf8Length(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian); });
+  std::vector<size_t> offsets(count + 1, 0);
+  for (size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + lengths[k];
+  std::unique_ptr<CTextBuffer> out = CTextBuffer::Scratch(offsets[count]);
+  if (!out) throw std::bad_alloc();
+  char* o = out->Data();
+  RunInParallel(count, [&](size_t k) { CodePage::Utf16ToUtf8(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian, o + offsets[k]); });
+  return out;
+}
+
+}  // namespace
+
 void CQuorvinDoc::SetText(std::unique_ptr<CTextBuffer> buffer) {
-  bool nonAscii = false;
-  // The longest line (the first of equal ones) is noted while splitting.
-  const size_t longest = m_arrLines.Split(buffer->Data(), buffer->Size(), nonAscii);
+  m_arrLines.clear();
+  m_converted.reset();
+  char* p = buffer->Data();
+  const size_t n = buffer->Size();
+  size_t bom = 0;
+  const int marked = CodePage::CodePageFromBom(p, n, bom);
+  int codePage = m_nEncodingChoice != 0 ? m_nEncodingChoice : marked;
+  // A mark of another encoding than the chosen one is part of the text.
+  if (codePage != marked) bom = 0;
+  size_t longest = 0;
+  if (codePage == CodePage::CP_UTF16LE || codePage == CodePage::CP_UTF16BE) {
+    std::unique_ptr<CTextBuffer> utf8 = ConvertUtf16(p + bom, n - bom, codePage == CodePage::CP_UTF16BE);
+    SplitInfo info;
+    longest = m_arrLines.Split(utf8->Data(), utf8->Size(), info);
+    m_converted = std::move(utf8);
+    m_nLinesCodePage = CodePage::CP_UTF8;
+  } else {
+    // The split checks on the way whether the text is UTF-8.
+    SplitInfo info;
+    longest = m_arrLines.Split(p + bom, n - bom, info);
+    if (codePage == 0) codePage = info.bUtf8 ? CodePage::CP_UTF8 : GuessCodePage(p, n);
+    m_nLinesCodePage = codePage;
+  }
   m_buffer = std::move(buffer);
+  m_nCodePage = codePage;
   m_nLineCount = static_cast<int>(m_arrLines.size());
-  // Only a text with bytes beyond ASCII can be UTF-8 rather than the font's code page.
-  m_bUtf8Text = nonAscii && TextCodePage::IsUtf8Text(m_buffer->Data(), m_buffer->Size());
   m_nLongestLine = static_cast<int>(longest);
 }
 
@@ -87,13 +151,23 @@ CQuorvinDoc::LoadResult CQuorvinDoc::ReadText(int fd, size_t n) {
   return LoadResult::Ok;
 }
 
+namespace {
+
+CQuorvinDoc::FileStamp StampOf(const struct stat& st) {
+  return CQuorvinDoc::FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+}  // namespace
+
 CQuorvinDoc::LoadResult CQuorvinDoc::Serialize(int fd, const std::string& path) {
   ClearLines();
+  StopWatching();
   if (m_strMediaPath.empty()) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return LoadResult::ReadFailed;
     const LoadResult r = ReadText(fd, static_cast<size_t>(st.st_size));
     if (r != LoadResult::Ok) return r;
+    WatchFile(path, StampOf(st));
   }
   m_bNewContent = true;
   m_strPathName = path;
@@ -101,6 +175,118 @@ CQuorvinDoc::LoadResult CQuorvinDoc::Serialize(int fd, const std::string& path) 
   m_strShownPath = path;
   if (CMainFrame* frame = AfxGetMainFrame()) frame->ShowPathInTree(path);
   return LoadResult::Ok;
+}
+
+int CQuorvinDoc::OpenTextFile(const std::string& path, struct stat& st, int& error) {
+  // Non-blocking, so that a pipe or device given a text name cannot hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool CQuorvinDoc::ReloadText() {
+  if (!m_strMediaPath.empty() || m_strPathName.empty() || m_strShownPath != m_strPathName) return false;
+  struct stat st {};
+  int error = 0;
+  const int fd = OpenTextFile(m_strPathName, st, error);
+  if (fd < 0) {
+    ReportLoadFailure(LoadResult::OpenFailed, error, m_strPathName);
+    return false;
+  }
+  ClearLines();
+  StopWatching();
+  const LoadResult r = ReadText(fd, static_cast<size_t>(st.st_size));
+  ::close(fd);
+  if (r != LoadResult::Ok) {
+    ReportLoadFailure(r, errno, m_strPathName);
+    return false;
+  }
+  WatchFile(m_strPathName, StampOf(st));
+  m_bNewContent = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- finding
+
+void CQuorvinDoc::StartFind(const FindQuery& query, size_t from, bool bForward) {
+  CancelFind();
+  m_findQuery = query;
+  m_bFindCancel = false;
+  m_bFindDone = false;
+  m_nFindProgress = 0;
+  m_findThread = std::thread([this, from, bForward] {
+    m_findResult = FindText(m_arrLines, m_findQuery, from, bForward, m_bFindCancel, &m_nFindProgress);
+    m_bFindDone = true;
+  });
+}
+
+bool CQuorvinDoc::TakeFindResult(FindMatch& match) {
+  if (!m_findThread.joinable() || !m_bFindDone.load()) return false;
+  m_findThread.join();
+  match = m_findResult;
+  return true;
+}
+
+void CQuorvinDoc::CancelFind() {
+  if (!m_findThread.joinable()) return;
+  m_bFindCancel = true;
+  m_findThread.join();
+}
+
+// ---------------------------------------------------------------- changes on disk
+
+void CQuorvinDoc::WatchFile(const std::string& path, const FileStamp& stamp) {
+  m_stamp = stamp;
+  m_bChangedOnDisk = false;
+  m_strWatched = path;
+  if (!m_pWatcher) {
+    m_pWatcher = std::make_unique<QFileSystemWatcher>();
+    QObject::connect(m_pWatcher.get(), &QFileSystemWatcher::fileChanged, m_pWatcher.get(), [this] { CheckFileOnDisk(); });
+  }
+  m_pWatcher->addPath(CodePage::PathToQString(path));
+  // A leased file copied because another program is about to change it.
+  if (!m_pCopyNotice && CTextBuffer::CopyNoticeFd() >= 0) {
+    m_pCopyNotice = std::make_unique<QSocketNotifier>(CTextBuffer::CopyNoticeFd(), QSocketNotifier::Read);
+    QObject::connect(m_pCopyNotice.get(), &QSocketNotifier::activated, m_pCopyNotice.get(), [this] {
+      char drain[64];
+      while (::read(CTextBuffer::CopyNoticeFd(), drain, sizeof drain) > 0) {}
+      CheckFileOnDisk();
+    });
+  }
+}
+
+void CQuorvinDoc::StopWatching() {
+  if (m_pWatcher && !m_pWatcher->files().isEmpty()) m_pWatcher->removePaths(m_pWatcher->files());
+  m_strWatched.clear();
+  m_bChangedOnDisk = false;
+}
+
+void CQuorvinDoc::CheckFileOnDisk() {
+  if (m_strWatched.empty() || m_strWatched != m_strShownPath || !m_strMediaPath.empty()) return;
+  // An editor that saves by replacing the file takes the watched one away: watch the new.
+  const QString name = CodePage::PathToQString(m_strWatched);
+  if (m_pWatcher && !m_pWatcher->files().contains(name)) m_pWatcher->addPath(name);
+  struct stat st {};
+  const bool same = ::stat(m_strWatched.c_str(), &st) == 0 && StampOf(st) == m_stamp;
+  if (same || m_bChangedOnDisk) return;
+  m_bChangedOnDisk = true;
+  const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
+  if (CMainFrame* frame = AfxGetMainFrame())
+    frame->SetStatusText(0, ja ? "ファイルがディスク上で変更されました。F5 キーで読み込み直します。"
+                               : "The file has changed on disk. Press F5 to load it again.");
 }
 
 bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
@@ -132,22 +318,16 @@ bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
   m_strPathName = path;
   m_strShownPath = path;
 
-  // Non-blocking, so that a pipe or device given a text name cannot hang the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  m_nEncodingChoice = 0;  // a chosen encoding holds for the file it was chosen for
+  struct stat st {};
+  int error = 0;
+  const int fd = OpenTextFile(path, st, error);
   if (fd < 0) {
-    ReportLoadFailure(LoadResult::OpenFailed, errno, path);
+    ReportLoadFailure(LoadResult::OpenFailed, error, path);
     return false;
   }
-  struct stat st {};
   LoadResult result = LoadResult::Ok;
-  int error = 0;
-  if (::fstat(fd, &st) != 0) {
-    result = LoadResult::OpenFailed;
-    error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    result = LoadResult::OpenFailed;
-    error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-  } else if (st.st_size != 0) {
+  if (st.st_size != 0) {
     result = Serialize(fd, path);
     error = errno;
   }

@@ -19,11 +19,17 @@
 #include "app/QuorvinApp.h"
 #include "frame/MainFrame.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/Encoding.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
+#include "text/FindBar.h"
+#include <QLineEdit>
 #include "text/TextCodePage.h"
 
 namespace {
+
+// Bytes of a line measured for its width before the rest is extrapolated.
+constexpr size_t WIDTH_BUDGET = 64 * 1024;
 
 QColor ToQColor(COLORREF c) { return QColor(RGB_R(c), RGB_G(c), RGB_B(c)); }
 
@@ -55,6 +61,8 @@ CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { OnScrollAction(false, a); });
   const int flash = QApplication::cursorFlashTime();
   m_caretTimer.setInterval(flash > 0 ? flash / 2 : 500);
+  m_findTimer.setInterval(30);
+  connect(&m_findTimer, &QTimer::timeout, this, [this] { PollFind(); });
   connect(&m_caretTimer, &QTimer::timeout, this, [this] {
     m_bCaretOn = !m_bCaretOn;
     viewport()->update(CaretRect());
@@ -120,8 +128,9 @@ void CQuorvinView::MeasureMetrics() {
   m_model.m_nLineHeight = h;
   // Tab stops follow the default font of a fresh surface, not the chosen one.
   m_nAveCharWidth = std::max(QFontMetrics(viewport()->font()).averageCharWidth(), 1);
-  m_wCodePage = TextCodePage::CodePageFromCharSet(m_nFontCharSet);
-  if (GetDocument() && GetDocument()->m_bUtf8Text) m_wCodePage = CodePage::CP_UTF8;
+  // Characters are stepped in the encoding the document found or was told.
+  m_wCodePage = GetDocument() && GetDocument()->m_nLinesCodePage != 0 ? GetDocument()->m_nLinesCodePage
+                                                                      : TextCodePage::CodePageFromCharSet(m_nFontCharSet);
   m_model.m_nCodePage = m_wCodePage;
   const int tab = m_nTabSize > 0 ? m_nTabSize * m_nAveCharWidth : 8 * m_nAveCharWidth;
   const QFontMetrics fm(*m_pFont, viewport());
@@ -151,16 +160,28 @@ void CQuorvinView::OnDraw(QPainter& dc) {
 
   m_model.SetClientSize(viewport()->width(), viewport()->height());
   m_model.UpdateVerticalRange();
+  // A text loaded again keeps the caret's line, where the line is still there.
+  if (const int line = newContent && doc ? doc->TakeReloadLine() : -1; line > 0 && m_model.LineCount() > 0) {
+    m_model.m_nCaretRow = std::min(line, m_model.LineCount() - 1);
+    m_model.UpdateCaret();
+    m_model.m_nRememberX = m_model.m_ptCaret.x();
+    m_model.TakeEffects();
+  }
   const auto [first, end] = m_model.VisibleLines();
-  for (int row = first; row < end; ++row) PaintLine(dc, row);
-
-  // A new font changes the widths too, so the range follows it.
+  // The horizontal range follows the widest line seen: the longest one at first, then
+  // every line that comes into sight, so a line made wide by tabs is reached to its end.
+  // A huge line is measured only in part, its width extrapolated.
   if (newContent || remeasure) {
     const int count = m_model.LineCount();
     const int longest = doc ? doc->m_nLongestLine : 0;
-    m_model.m_nLongestWidth = count > 0 && longest < count ? m_layout.LineWidth(longest, m_model.Line(longest)) : 0;
+    m_model.m_nLongestWidth =
+        count > 0 && longest < count ? m_layout.EstimatedWidth(longest, m_model.Line(longest), WIDTH_BUDGET) : 0;
   }
+  for (int row = first; row < end; ++row)
+    m_model.m_nLongestWidth = std::max(m_model.m_nLongestWidth, m_layout.EstimatedWidth(row, m_model.Line(row), WIDTH_BUDGET));
   m_model.UpdateHorizontalRange();
+  for (int row = first; row < end; ++row) PaintLine(dc, row);
+
   SyncScrollBars();
 
   // The status bar is another window: refresh it once this paint is over.
@@ -193,16 +214,17 @@ void CQuorvinView::OnDraw(QPainter& dc) {
 void CQuorvinView::DrawPiece(QPainter& dc, int row, size_t from, size_t to, COLORREF text, COLORREF back) {
   if (row < 0 || m_model.LineCount() == 0) return;
   const int h = m_model.m_nLineHeight;
-  const int hoff = m_model.HorizontalOffset();
+  const int64_t hoff = m_model.HorizontalOffset();
   const int y = h * (row - m_model.FirstVisibleLine());
   const QColor textColor = ToQColor(text), backColor = ToQColor(back);
   dc.save();
   dc.setClipRect(QRect(0, y, viewport()->width(), h), Qt::IntersectClip);
   dc.setPen(textColor);
   m_layout.ForEachPiece(row, m_model.Line(row), from, to, hoff, hoff + viewport()->width(),
-                        [&](int x, int width, const QString& piece) {
-                          dc.fillRect(QRect(x - hoff, y, width, h), backColor);
-                          if (!piece.isEmpty()) dc.drawText(QPoint(x - hoff, y + m_nBaseline), piece);
+                        [&](int64_t x, int width, const QString& piece) {
+                          const int left = ClampToInt(x - hoff);
+                          dc.fillRect(QRect(left, y, width, h), backColor);
+                          if (!piece.isEmpty()) dc.drawText(QPoint(left, y + m_nBaseline), piece);
                         });
   dc.restore();
 }
@@ -240,7 +262,7 @@ void CQuorvinView::SyncScrollBars() {
   const CScrollAxis* axes[2] = {&m_model.m_vert, &m_model.m_horz};
   QScrollBar* bars[2] = {verticalScrollBar(), horizontalScrollBar()};
   for (int i = 0; i < 2; ++i) {
-    bars[i]->setRange(0, axes[i]->BarMaximum());
+    bars[i]->setRange(0, axes[i]->nMax);
     bars[i]->setPageStep(std::max(axes[i]->nPage, 1));
     bars[i]->setSingleStep(1);
     bars[i]->setValue(axes[i]->nPos);
@@ -405,17 +427,31 @@ void CQuorvinView::ShowContextMenu(const QPoint& globalPos) {
 // ---------------------------------------------------------------- commands
 
 bool CQuorvinView::HandlesCommand(int nID) const {
-  return nID == ID_EDIT_SELECT_ALL || nID == ID_EDIT_COPY || nID == ID_VIEW_FONT || nID == ID_VIEW_FORECOLOR ||
+  return nID == ID_EDIT_SELECT_ALL || nID == ID_EDIT_FIND || nID == ID_EDIT_REPEAT || nID == ID_EDIT_FIND_PREVIOUS ||
+         (nID >= ID_VIEW_ENCODING_AUTO && nID <= ID_VIEW_ENCODING_LAST) || nID == ID_EDIT_COPY || nID == ID_VIEW_FONT || nID == ID_VIEW_FORECOLOR ||
          nID == ID_VIEW_BACKCOLOR;
 }
 
 bool CQuorvinView::OnUpdateCommand(CCmdUI& ui) {
   // Font and colours follow the frame's rule (a text on show).
   switch (ui.nID) {
-    case ID_EDIT_SELECT_ALL: ui.Enable(m_model.m_vert.nMax > 0); return true;
+    case ID_EDIT_SELECT_ALL: ui.Enable(m_model.LineCount() >= 2); return true;
     case ID_EDIT_COPY: ui.Enable(HasSelection()); return true;
-    default: return false;
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPEAT:
+    case ID_EDIT_FIND_PREVIOUS: ui.Enable(m_model.LineCount() > 0); return true;
+    default: break;
   }
+  if (ui.nID >= ID_VIEW_ENCODING_AUTO && ui.nID <= ID_VIEW_ENCODING_LAST) {
+    const int index = ui.nID - ID_VIEW_ENCODING_FIRST;
+    const auto& list = CodePage::TextEncodings();
+    const bool known = ui.nID == ID_VIEW_ENCODING_AUTO || (index >= 0 && static_cast<size_t>(index) < list.size());
+    const int choice = GetDocument() ? GetDocument()->EncodingChoice() : 0;
+    ui.Enable(known && GetDocument() && GetDocument()->m_strMediaPath.empty() && !GetDocument()->GetPathName().empty());
+    ui.SetRadio(ui.nID == ID_VIEW_ENCODING_AUTO ? choice == 0 : known && list[static_cast<size_t>(index)].nCodePage == choice);
+    return true;
+  }
+  return false;
 }
 
 void CQuorvinView::OnCommand(int nID) {
@@ -427,10 +463,129 @@ void CQuorvinView::OnCommand(int nID) {
       ApplyEffects();
       break;
     case ID_VIEW_FONT: PickFont(); break;
+    case ID_EDIT_FIND: OpenFindBar(); break;
+    case ID_EDIT_REPEAT: FindNext(true); break;
+    case ID_EDIT_FIND_PREVIOUS: FindNext(false); break;
     case ID_VIEW_FORECOLOR: PickColor(false); break;
     case ID_VIEW_BACKCOLOR: PickColor(true); break;
-    default: break;
+    default:
+      if (nID == ID_VIEW_ENCODING_AUTO) {
+        ChooseEncoding(0);
+      } else if (nID >= ID_VIEW_ENCODING_FIRST && nID <= ID_VIEW_ENCODING_LAST) {
+        const auto& list = CodePage::TextEncodings();
+        const size_t index = static_cast<size_t>(nID - ID_VIEW_ENCODING_FIRST);
+        if (index < list.size()) ChooseEncoding(list[index].nCodePage);
+      }
+      break;
   }
+}
+
+// ---------------------------------------------------------------- find
+
+void CQuorvinView::OpenFindBar() {
+  if (!m_pFindBar) {
+    const CQuorvinApp* app = AfxGetQuorvinApp();
+    m_pFindBar = new CFindBar(app && app->m_bJapanese, this);
+    connect(m_pFindBar, &CFindBar::FindRequested, this, [this](bool forward) { FindNext(forward); });
+    connect(m_pFindBar, &CFindBar::Closed, this, [this] {
+      if (GetDocument()) GetDocument()->CancelFind();
+      m_findTimer.stop();
+      LayoutFindBar();
+      setFocus();
+    });
+  }
+  // The selection, when it is on one line, is what to find.
+  if (m_model.HasSelection() && m_model.m_nAnchorRow == m_model.m_nEndRow) m_pFindBar->Field()->setText(m_model.SelectedText());
+  m_pFindBar->Open();
+  LayoutFindBar();
+}
+
+void CQuorvinView::LayoutFindBar() {
+  const int height = m_pFindBar && m_pFindBar->isVisible() ? m_pFindBar->sizeHint().height() : 0;
+  setViewportMargins(0, 0, 0, height);
+  if (height > 0) {
+    const QRect vp = viewport()->geometry();
+    m_pFindBar->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), height);
+  }
+}
+
+void CQuorvinView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  LayoutFindBar();
+}
+
+void CQuorvinView::FindNext(bool bForward) {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc || m_model.LineCount() == 0) return;
+  if (!m_pFindBar || m_pFindBar->Text().isEmpty()) {
+    OpenFindBar();
+    return;
+  }
+  FindQuery query;
+  query.strNeedle = CodePage::FromQString(m_pFindBar->Text(), m_wCodePage);
+  query.bMatchCase = m_pFindBar->MatchCase();
+  query.bWholeWord = m_pFindBar->WholeWord();
+  query.nCodePage = m_wCodePage;
+  // Forwards from the selection's end, backwards from its start.
+  const bool anchorFirst = ComparePositions(m_model.m_nAnchorCol, m_model.m_nAnchorRow, m_model.m_nEndCol, m_model.m_nEndRow) <= 0;
+  const int col = bForward == anchorFirst ? m_model.m_nEndCol : m_model.m_nAnchorCol;
+  const int row = bForward == anchorFirst ? m_model.m_nEndRow : m_model.m_nAnchorRow;
+  const size_t from = doc->m_arrLines.Start(static_cast<size_t>(row)) + static_cast<size_t>(std::max(col, 0));
+  doc->StartFind(query, from, bForward);
+  m_findTimer.start();
+  PollFind();
+}
+
+void CQuorvinView::PollFind() {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc) return;
+  const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
+  FindMatch match;
+  if (!doc->TakeFindResult(match)) {
+    if (!doc->FindRunning()) m_findTimer.stop();
+    else if (m_pFindBar) m_pFindBar->SetMessage((ja ? QString("検索中... %1%") : QString("Searching... %1%")).arg(doc->FindProgress() / 10));
+    return;
+  }
+  m_findTimer.stop();
+  if (!m_pFindBar) return;
+  if (!match.bFound) {
+    m_pFindBar->SetMessage(ja ? QString("見つかりません") : QString("Not found"));
+    return;
+  }
+  m_pFindBar->SetMessage(match.bWrapped ? (ja ? QString("先頭（末尾）から続けて検索しました") : QString("Continued from the other end"))
+                                        : QString());
+  // The match becomes the selection, the caret at its end.
+  SyncClientSize();
+  m_model.m_bScrollMode = false;
+  m_model.m_nAnchorRow = m_model.m_nCaretRow = static_cast<int>(match.nLine);
+  m_model.m_nAnchorCol = static_cast<int>(match.nCol);
+  m_model.m_nCaretCol = static_cast<int>(match.nCol + match.nLength);
+  m_model.m_bSelecting = true;
+  m_model.UpdateCaret();
+  m_model.m_bSelecting = false;
+  m_model.m_nRememberX = m_model.m_ptCaret.x();
+  UpdateRowColStatus();
+  ApplyEffects();
+}
+
+void CQuorvinView::ReloadText() {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc) return;
+  doc->SetReloadLine(m_model.m_nCaretRow);
+  if (doc->ReloadText()) viewport()->update();
+  else doc->SetReloadLine(-1);
+}
+
+void CQuorvinView::ChooseEncoding(int codePage) {
+  CQuorvinDoc* doc = GetDocument();
+  if (!doc) return;
+  doc->SetEncodingChoice(codePage);
+  // The font's character set follows a choice that has one.
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) {
+    const int charSet = TextCodePage::CharSetFromCodePage(codePage);
+    if (charSet >= 0) app->m_nFontCharSet = m_nFontCharSet = charSet;
+  }
+  ReloadText();
 }
 
 void CQuorvinView::CopySelection() {
@@ -489,5 +644,10 @@ void CQuorvinView::ContributeState(QJsonObject& state) const {
   text["vmax"] = m_model.m_vert.nMax;
   text["hmax"] = m_model.m_horz.nMax;
   text["lineHeight"] = m_model.m_nLineHeight;
+  text["topLine"] = m_model.FirstVisibleLine();
+  const CQuorvinDoc* doc = GetDocument();
+  text["encoding"] = QString::fromStdString(doc ? CodePage::IanaName(doc->m_nCodePage) : std::string());
+  text["encodingChoice"] = QString::fromStdString(doc && doc->EncodingChoice() ? CodePage::IanaName(doc->EncodingChoice()) : std::string("Auto"));
+  text["changedOnDisk"] = doc && doc->ChangedOnDisk();
   state["text"] = text;
 }

@@ -13,6 +13,7 @@
 #include "text/TextModel.h"
 
 class QPainter;
+class CFindBar;
 
 class CQuorvinView : public QAbstractScrollArea, public CQuorvinViewBase {
   Q_OBJECT
@@ -33,6 +34,14 @@ public:
   bool HasSelection() const { return m_model.HasSelection(); }
   // Copies the selection to the clipboard as text.
   void CopySelection();
+  // Loads the shown file again, the caret staying on its line.
+  void ReloadText();
+  // Shows the file in another encoding (0: the one found out).
+  void ChooseEncoding(int codePage);
+  // The find bar, opened with Ctrl+F (nullptr before).
+  CFindBar* FindBar() const { return m_pFindBar; }
+  // Finds the bar's text after (or before) the selection, off this thread.
+  void FindNext(bool bForward);
 
   void ResetView();
   void CreateViewFont();
@@ -62,6 +71,7 @@ protected:
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void OnDraw(QPainter& dc);
@@ -79,6 +89,9 @@ private:
   void PickColor(bool bBack);
   void PickFont();
   QRect CaretRect() const;
+  void OpenFindBar();
+  void LayoutFindBar();
+  void PollFind();
   QRect PieceRect(const LinePiece& piece);
 
   // Appearance.
@@ -101,4 +114,6 @@ private:
   QTimer m_caretTimer;
   bool m_bSyncingBars = false;
   bool m_bStatusPending = false;
+  CFindBar* m_pFindBar = nullptr;
+  QTimer m_findTimer;
 };

@@ -1,11 +1,15 @@
 #include "text/TextBuffer.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -15,24 +19,34 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------- mapped files
 
 namespace {
 
-// The mappings of shown texts, for the bus-error handler (which may not lock).
+// The mappings of shown texts, for the signal handlers (which may not lock).
 constexpr int MAX_MAPPINGS = 8;
-std::atomic<uintptr_t> g_mapBegin[MAX_MAPPINGS];
-std::atomic<uintptr_t> g_mapEnd[MAX_MAPPINGS];
+struct MappingSlot {
+  std::atomic<uintptr_t> begin{0};
+  std::atomic<uintptr_t> end{0};
+  std::atomic<size_t> fileBytes{0};  // the part mapped from the file, whole pages
+  std::atomic<int> fd{-1};           // the leased file, -1 once the lease is gone
+  std::atomic<bool> copied{false};
+};
+MappingSlot g_maps[MAX_MAPPINGS];
 size_t g_nPageSize = 4096;
 struct sigaction g_previousBus {};
+int g_noticePipe[2] = {-1, -1};
 
 // A page of a mapped text past the file's (new) end: put a page of zeros in its place and
 // let the read go on. Any other bus error goes where it went before.
 void OnBusError(int sig, siginfo_t* info, void* context) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-  for (int i = 0; i < MAX_MAPPINGS; ++i) {
-    if (address >= g_mapBegin[i].load() && address < g_mapEnd[i].load()) {
+  for (MappingSlot& slot : g_maps) {
+    if (address >= slot.begin.load() && address < slot.end.load()) {
       void* page = reinterpret_cast<void*>(address & ~(g_nPageSize - 1));
       if (::mmap(page, g_nPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED)
         return;
@@ -48,38 +62,100 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
   }
 }
 
-bool InstallBusHandler() {
+// Writing to each page of a private mapping gives it a copy of its own, which no later
+// change of the file reaches.
+void CopyMappedPages(MappingSlot& slot) {
+  auto* begin = reinterpret_cast<char*>(slot.begin.load());
+  const size_t bytes = slot.fileBytes.load();
+  if (!begin || bytes == 0) return;
+  if (::mprotect(begin, bytes, PROT_READ | PROT_WRITE) != 0) return;
+  for (size_t i = 0; i < bytes; i += g_nPageSize) {
+    volatile char* page = begin + i;
+    *page = *page;
+  }
+  ::mprotect(begin, bytes, PROT_READ);
+}
+
+// Another program is about to open a leased file for writing or to truncate it (the
+// kernel holds it back until the lease is given up): copy the pages, then let it go on.
+void OnLeaseBreak(int, siginfo_t*, void*) {
+  const int savedErrno = errno;
+  for (MappingSlot& slot : g_maps) {
+    int fd = slot.fd.load();
+    if (fd < 0 || ::fcntl(fd, F_GETLEASE) == F_RDLCK) continue;
+    CopyMappedPages(slot);
+    slot.copied.store(true);
+    if (!slot.fd.compare_exchange_strong(fd, -1)) continue;  // given up meanwhile
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+    if (g_noticePipe[1] >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t r = ::write(g_noticePipe[1], &byte, 1);
+    }
+  }
+  errno = savedErrno;
+}
+
+bool InstallHandlers() {
   static std::once_flag once;
   static bool installed = false;
   std::call_once(once, [] {
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page > 0) g_nPageSize = static_cast<size_t>(page);
-    struct sigaction sa {};
-    sa.sa_sigaction = OnBusError;
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    installed = ::sigaction(SIGBUS, &sa, &g_previousBus) == 0;
+    if (::pipe2(g_noticePipe, O_NONBLOCK | O_CLOEXEC) != 0) g_noticePipe[0] = g_noticePipe[1] = -1;
+    struct sigaction bus {};
+    bus.sa_sigaction = OnBusError;
+    bus.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&bus.sa_mask);
+    struct sigaction lease {};
+    lease.sa_sigaction = OnLeaseBreak;
+    lease.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&lease.sa_mask);
+    installed = ::sigaction(SIGBUS, &bus, &g_previousBus) == 0 && ::sigaction(SIGIO, &lease, nullptr) == 0;
   });
   return installed;
 }
 
-int RegisterMapping(uintptr_t begin, uintptr_t end) {
+int RegisterMapping(uintptr_t begin, uintptr_t end, size_t fileBytes) {
   for (int i = 0; i < MAX_MAPPINGS; ++i) {
     uintptr_t expected = 0;
-    if (g_mapBegin[i].compare_exchange_strong(expected, begin)) {
-      g_mapEnd[i].store(end);
+    if (g_maps[i].begin.compare_exchange_strong(expected, begin)) {
+      g_maps[i].end.store(end);
+      g_maps[i].fileBytes.store(fileBytes);
+      g_maps[i].copied.store(false);
+      g_maps[i].fd.store(-1);
       return i;
     }
   }
   return -1;
 }
 
-void UnregisterMapping(uintptr_t begin) {
-  for (int i = 0; i < MAX_MAPPINGS; ++i)
-    if (g_mapBegin[i].load() == begin) {
-      g_mapEnd[i].store(0);
-      g_mapBegin[i].store(0);
-    }
+void UnregisterMapping(int slot) {
+  if (slot < 0) return;
+  MappingSlot& m = g_maps[slot];
+  const int fd = m.fd.exchange(-1);
+  if (fd >= 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    ::close(fd);
+  }
+  m.fileBytes.store(0);
+  m.end.store(0);
+  m.begin.store(0);
+}
+
+// Takes a read lease on a file of ours opened for reading; the lease's own descriptor
+// goes to the slot. False when the file cannot be leased (not ours, open for writing
+// elsewhere, a file system without leases).
+bool TakeLease(int fd, int slot) {
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return false;
+  // The signal carries the descriptor, and the handler is in place before the lease.
+  if (::fcntl(own, F_SETSIG, SIGIO) != 0 || ::fcntl(own, F_SETLEASE, F_RDLCK) != 0) {
+    ::close(own);
+    return false;
+  }
+  g_maps[slot].fd.store(own);
+  return true;
 }
 
 }  // namespace
@@ -87,26 +163,53 @@ void UnregisterMapping(uintptr_t begin) {
 CTextBuffer::CTextBuffer(std::unique_ptr<char[]> bytes, size_t n) : m_heap(std::move(bytes)), m_pData(m_heap.get()), m_nSize(n) {}
 
 std::unique_ptr<CTextBuffer> CTextBuffer::MapFile(int fd, size_t n) {
-  if (n == 0 || !InstallBusHandler()) return nullptr;
+  if (n == 0 || !InstallHandlers()) return nullptr;
   // Room for the bytes and the spare one, then the file over its start.
   const size_t length = (n + 1 + g_nPageSize - 1) / g_nPageSize * g_nPageSize;
+  const size_t fileBytes = (n + g_nPageSize - 1) / g_nPageSize * g_nPageSize;
   void* area = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (area == MAP_FAILED) return nullptr;
   const uintptr_t begin = reinterpret_cast<uintptr_t>(area);
-  if (RegisterMapping(begin, begin + length) < 0) {
+  const int slot = RegisterMapping(begin, begin + length, fileBytes);
+  if (slot < 0) {
     ::munmap(area, length);
     return nullptr;
   }
-  // Read-only, so that even a file larger than memory maps; only the page that takes the
+  // The lease first: from then on no one changes the file unnoticed. Then the file,
+  // read-only, so that even a file larger than memory maps; only the page that takes the
   // spare byte is made writable (a private copy of that one page).
   char* spare = static_cast<char*>(area) + n;
   void* sparePage = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(spare) & ~(g_nPageSize - 1));
-  if (::mmap(area, n, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED ||
-      (n % g_nPageSize != 0 && ::mprotect(sparePage, g_nPageSize, PROT_READ | PROT_WRITE) != 0)) {
-    UnregisterMapping(begin);
+  struct stat before {}, after {};
+  if (!TakeLease(fd, slot) || ::fstat(fd, &before) != 0 || static_cast<size_t>(before.st_size) != n ||
+      ::mmap(area, n, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED ||
+      (n % g_nPageSize != 0 && ::mprotect(sparePage, g_nPageSize, PROT_READ | PROT_WRITE) != 0) ||
+      ::fstat(fd, &after) != 0 || after.st_size != before.st_size) {
+    UnregisterMapping(slot);
     ::munmap(area, length);
     return nullptr;
   }
+  std::unique_ptr<CTextBuffer> buffer(new CTextBuffer);
+  buffer->m_pData = static_cast<char*>(area);
+  buffer->m_nSize = n;
+  buffer->m_nMapped = length;
+  buffer->m_nSlot = slot;
+  return buffer;
+}
+
+std::unique_ptr<CTextBuffer> CTextBuffer::Scratch(size_t n) {
+  InstallHandlers();
+  const size_t length = (n + 1 + g_nPageSize - 1) / g_nPageSize * g_nPageSize;
+  void* area = MAP_FAILED;
+  const char* dir = std::getenv("TMPDIR");
+  const int fd = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0)
+      area = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+  }
+  if (area == MAP_FAILED) area = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
   std::unique_ptr<CTextBuffer> buffer(new CTextBuffer);
   buffer->m_pData = static_cast<char*>(area);
   buffer->m_nSize = n;
@@ -116,9 +219,42 @@ std::unique_ptr<CTextBuffer> CTextBuffer::MapFile(int fd, size_t n) {
 
 CTextBuffer::~CTextBuffer() {
   if (m_nMapped != 0) {
+    UnregisterMapping(m_nSlot);
     ::munmap(m_pData, m_nMapped);
-    UnregisterMapping(reinterpret_cast<uintptr_t>(m_pData));
   }
+}
+
+bool CTextBuffer::WasCopied() const { return m_nSlot >= 0 && g_maps[m_nSlot].copied.load(); }
+
+int CTextBuffer::CopyNoticeFd() {
+  InstallHandlers();
+  return g_noticePipe[0];
+}
+
+void RunInParallel(size_t count, const std::function<void(size_t)>& work) {
+  // A part that no thread could take is done here; memory running out in a worker is
+  // reported here, where the caller can fail cleanly.
+  std::vector<std::thread> workers;
+  std::vector<char> failed(count, 0);
+  std::vector<size_t> here;
+  if (count > 0) here.push_back(0);
+  auto run = [&work, &failed](size_t k) {
+    try {
+      work(k);
+    } catch (...) {
+      failed[k] = 1;
+    }
+  };
+  for (size_t k = 1; k < count; ++k) {
+    try {
+      workers.emplace_back(run, k);
+    } catch (const std::system_error&) {
+      here.push_back(k);
+    }
+  }
+  for (size_t k : here) run(k);
+  for (std::thread& t : workers) t.join();
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
 }
 
 // ---------------------------------------------------------------- lines
@@ -193,18 +329,90 @@ void LineEndMasks(const char* p, size_t blocks, uint64_t* masks, uint8_t& high) 
   function(p, blocks, masks, high);
 }
 
+const CTextLines::Part& CTextLines::PartOf(size_t line) const {
+  size_t k = m_parts.size() - 1;
+  while (k > 0 && m_parts[k].firstLine > line) --k;
+  return m_parts[k];
+}
+
+size_t CTextLines::Start(size_t i) const {
+  const Part& part = PartOf(i);
+  return part.from + part.starts[i - part.firstLine];
+}
+
 std::string_view CTextLines::operator[](size_t i) const {
-  const size_t start = Start(i);
-  size_t end = i + 1 < m_nCount ? Start(i + 1) : m_nSize;
+  const Part& part = PartOf(i);
+  const size_t k = i - part.firstLine;
+  const size_t start = part.from + part.starts[k];
+  size_t end;
+  if (k + 1 < part.starts.size()) end = part.from + part.starts[k + 1];
+  else end = i + 1 < m_nCount ? Start(i + 1) : m_nSize;
   while (end > start && IsLineEndByte(static_cast<unsigned char>(m_pBase[end - 1]))) --end;
   return std::string_view(m_pBase + start, end - start);
+}
+
+size_t CTextLines::LineOfOffset(size_t offset) const {
+  if (m_nCount == 0) return 0;
+  size_t k = m_parts.size() - 1;
+  while (k > 0 && (m_parts[k].starts.empty() || m_parts[k].from > offset)) --k;
+  const Part& part = m_parts[k];
+  const size_t rel = offset - part.from;
+  const auto it = std::upper_bound(part.starts.begin(), part.starts.end(), rel,
+                                   [](size_t v, uint32_t s) { return v < s; });
+  const size_t index = static_cast<size_t>(it - part.starts.begin());
+  return part.firstLine + (index == 0 ? 0 : index - 1);
 }
 
 void CTextLines::clear() {
   m_pBase = nullptr;
   m_nSize = m_nCount = 0;
-  std::vector<uint32_t>().swap(m_starts32);
-  std::vector<uint64_t>().swap(m_starts64);
+  std::vector<Part>().swap(m_parts);
+}
+
+size_t CheckUtf8(const unsigned char* s, size_t from, size_t to, size_t limit, bool& bValid) {
+  size_t i = from;
+  while (i < to) {
+#if defined(__SSE2__)
+    // Plain ASCII is most of any text: skip it sixteen bytes at a time.
+    while (i + 16 <= to && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))) == 0) i += 16;
+    if (i >= to) break;
+#endif
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) need = 1;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lo = 0xA0;   // overlong
+      if (c == 0xED) hi = 0x9F;   // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      bValid = false;
+      return to;
+    }
+    if (i + need >= limit) {
+      bValid = false;
+      return to;
+    }
+    if (s[i + 1] < lo || s[i + 1] > hi) {
+      bValid = false;
+      return to;
+    }
+    for (size_t k = 2; k <= need; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) {
+        bValid = false;
+        return to;
+      }
+    i += need + 1;
+  }
+  return i;
 }
 
 namespace {
@@ -212,19 +420,22 @@ namespace {
 // The lines of one part of a text.
 struct LinePart {
   size_t from = 0, to = 0;
-  std::vector<uint64_t> starts;
-  size_t longest = 0, longestLength = 0, count = 0;
+  std::vector<uint32_t> starts;
+  size_t longest = 0, longestLength = 0;
   bool nonAscii = false;
+  bool utf8 = true;
 
   void Split(const char* p, size_t n) {
-    SplitRange(p, from, to, n, nonAscii, [this](size_t start, size_t end) {
-      starts.push_back(start);
-      if (end - start > longestLength) {
-        longestLength = end - start;
-        longest = count;
-      }
-      ++count;
-    });
+    SplitRange(
+        p, from, to, n, nonAscii,
+        [this](size_t start, size_t end) {
+          if (end - start > longestLength) {
+            longestLength = end - start;
+            longest = starts.size();
+          }
+          starts.push_back(static_cast<uint32_t>(start - from));
+        },
+        &utf8);
   }
 };
 
@@ -238,16 +449,18 @@ size_t LineStartFrom(const char* p, size_t x, size_t n) {
 
 }  // namespace
 
-size_t CTextLines::Split(char* p, size_t n, bool& bNonAscii) {
+size_t CTextLines::Split(char* p, size_t n, SplitInfo& info) {
   clear();
-  bNonAscii = false;
+  info = SplitInfo{};
   m_pBase = p;
   m_nSize = n;
   if (n == 0) return 0;
   p[n] = 0;
-  // A large text is split in parts side by side; the parts join before the lines are used.
+  // A large text is split in parts side by side; every part stays below 4 GiB, so its line
+  // starts fit 32 bits.
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t partCount = n >= PARALLEL_THRESHOLD ? std::min<size_t>(4, cores) : 1;
+  size_t partCount = n >= PARALLEL_THRESHOLD ? std::min<size_t>(8, cores) : 1;
+  partCount = std::max<size_t>(partCount, n / (size_t(3) << 30) + 1);
   std::vector<LinePart> parts(partCount);
   size_t from = 0;
   for (size_t k = 0; k < partCount; ++k) {
@@ -255,51 +468,29 @@ size_t CTextLines::Split(char* p, size_t n, bool& bNonAscii) {
     parts[k].to = k + 1 == partCount ? n : std::max(from, LineStartFrom(p, n / partCount * (k + 1), n));
     from = parts[k].to;
   }
-  for (LinePart& part : parts) part.starts.reserve((part.to - part.from) / 24 + 16);
-  // A part that no thread could take is split here; memory running out in a worker is
-  // reported here, where the open can fail cleanly.
-  std::vector<std::thread> workers;
-  std::vector<char> failed(partCount, 0);
-  std::vector<size_t> here{0};
-  for (size_t k = 1; k < partCount; ++k) {
-    try {
-      workers.emplace_back([&parts, &failed, k, p, n] {
-        try {
-          parts[k].Split(p, n);
-        } catch (...) {
-          failed[k] = 1;
-        }
-      });
-    } catch (const std::system_error&) {
-      here.push_back(k);
-    }
+  // Room for the starts as a sample of each part predicts them, so that growing the list
+  // seldom copies it.
+  for (LinePart& part : parts) {
+    const size_t sample = std::min<size_t>(part.to - part.from, 256 * 1024);
+    size_t ends = 0;
+    for (size_t i = part.from; i < part.from + sample; ++i) ends += IsLineEndByte(static_cast<unsigned char>(p[i]));
+    const double perByte = sample > 0 ? double(ends) / double(sample) : 0.0;
+    part.starts.reserve(static_cast<size_t>(perByte * 1.1 * double(part.to - part.from)) + 1024);
   }
-  for (size_t k : here) {
-    try {
-      parts[k].Split(p, n);
-    } catch (...) {
-      failed[k] = 1;
-    }
-  }
-  for (std::thread& t : workers) t.join();
-  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
+  RunInParallel(partCount, [&parts, p, n](size_t k) { parts[k].Split(p, n); });
 
   size_t total = 0, longest = 0, longestLength = 0;
-  for (const LinePart& part : parts) {
-    if (part.count > 0 && part.longestLength > longestLength) {
+  m_parts.reserve(partCount);
+  for (LinePart& part : parts) {
+    if (!part.starts.empty() && part.longestLength > longestLength) {
       longestLength = part.longestLength;
       longest = total + part.longest;
     }
-    total += part.count;
-    bNonAscii = bNonAscii || part.nonAscii;
-  }
-  if (n <= UINT32_MAX) {
-    m_starts32.reserve(total);
-    for (const LinePart& part : parts)
-      for (uint64_t start : part.starts) m_starts32.push_back(static_cast<uint32_t>(start));
-  } else {
-    m_starts64.reserve(total);
-    for (const LinePart& part : parts) m_starts64.insert(m_starts64.end(), part.starts.begin(), part.starts.end());
+    info.bNonAscii = info.bNonAscii || part.nonAscii;
+    info.bUtf8 = info.bUtf8 && part.utf8;
+    if (part.starts.empty()) continue;
+    m_parts.push_back(Part{part.from, total, std::move(part.starts)});
+    total += m_parts.back().starts.size();
   }
   m_nCount = total;
   return longest;

@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/codepage/CodePage.h"
 
@@ -26,27 +23,15 @@ int CodePageFromCharSet(int charSet) {
   }
 }
 
-bool IsUtf8Text(const char* p, size_t n) {
-  const auto* s = reinterpret_cast<const unsigned char*>(p);
-  if (n >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return true;
-  bool multiByte = false;
-  size_t i = 0;
-  while (i < n) {
-#if defined(__SSE2__)
-    // Plain ASCII is most of any text: skip it sixteen bytes at a time.
-    while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))) == 0) i += 16;
-    if (i >= n) break;
-#endif
-    if (s[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t len = CodePage::CharLength(std::string_view(p + i, n - i), 0, CodePage::CP_UTF8);
-    if (len < 2) return false;
-    multiByte = true;
-    i += len;
+int CharSetFromCodePage(int codePage) {
+  switch (codePage) {
+    case CodePage::CP_SJIS: return 128;
+    case CodePage::CP_KOREAN: return 129;
+    case CodePage::CP_GBK: return 134;
+    case CodePage::CP_BIG5: return 136;
+    case CodePage::CP_LATIN1: return 0;
+    default: return -1;
   }
-  return multiByte;
 }
 
 size_t NextCharStart(std::string_view line, size_t pos, int codePage) {

@@ -12,10 +12,9 @@ namespace TextCodePage {
 // The code page of a font character set: 128 -> 932, 129 -> 949, 134 -> 936, 136 -> 950,
 // anything else 1252.
 int CodePageFromCharSet(int charSet);
-
-// True when the text starts with a UTF-8 byte-order mark, or is valid UTF-8 holding at
-// least one multi-byte sequence.
-bool IsUtf8Text(const char* p, size_t n);
+// The font character set of a code page (932 -> 128, 949 -> 129, 936 -> 134, 950 -> 136,
+// 1252 -> 0); -1 for one without.
+int CharSetFromCodePage(int codePage);
 
 // Start of the character after the one at pos (pos < size); never past the end.
 size_t NextCharStart(std::string_view line, size_t pos, int codePage);

@@ -4,6 +4,8 @@
 
 #include "text/TextCodePage.h"
 
+int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); }
+
 int ComparePositions(int c1, int r1, int c2, int r2) {
   if (r1 != r2) return r1 < r2 ? -1 : 1;
   if (c1 != c2) return c1 < c2 ? -1 : 1;
@@ -38,8 +40,8 @@ std::pair<int, int> CTextModel::VisibleLines() const {
 
 QPoint CTextModel::TextPos(int col, int row) {
   const std::string_view line = Line(row);
-  const int width = col <= 0 ? 0 : m_layout.PrefixWidth(row, line, static_cast<size_t>(col));
-  return QPoint(width - HorizontalOffset(), m_nLineHeight * (row - FirstVisibleLine()));
+  const int64_t width = col <= 0 ? 0 : m_layout.PrefixWidth(row, line, static_cast<size_t>(col));
+  return QPoint(ClampToInt(width - HorizontalOffset()), m_nLineHeight * (row - FirstVisibleLine()));
 }
 
 void CTextModel::HitTest(QPoint pt, int& col, int& row) {
@@ -50,7 +52,7 @@ void CTextModel::HitTest(QPoint pt, int& col, int& row) {
   int visibleRow = pt.y() < 0 ? 0 : pt.y() / m_nLineHeight;
   visibleRow = std::max(0, std::min(visibleRow, m_nVisibleRows - 1));
   row = std::min(FirstVisibleLine() + visibleRow, LastLine());
-  col = static_cast<int>(m_layout.ColumnNearest(row, Line(row), pt.x() + HorizontalOffset()));
+  col = static_cast<int>(m_layout.ColumnNearest(row, Line(row), int64_t(pt.x()) + HorizontalOffset()));
 }
 
 void CTextModel::SetClientSize(int width, int height) {
@@ -66,21 +68,28 @@ void CTextModel::UpdateVerticalRange() {
 }
 
 void CTextModel::UpdateHorizontalRange() {
-  const int n = m_nLongestWidth / m_nLineHeight;
-  if (n == 0 || n != m_horz.nMax * m_horz.nScale) {
+  // Units of one line height, the last one partly filled, so the widest line's end is in reach.
+  const int64_t n = (m_nLongestWidth + m_nLineHeight - 1) / m_nLineHeight;
+  if (n != m_horz.nContent || m_nVisibleCols != m_horz.nVisible || m_horz.nScale == 0) {
     m_horz.SetScrollRange(n, m_nVisibleCols);
     m_effects.bHorzBar = true;
   }
 }
 
-void CTextModel::SetVertPos(int pos) {
-  m_vert.nPos = pos;
+void CTextModel::NoteLineWidth(int64_t width) {
+  if (width <= m_nLongestWidth) return;
+  m_nLongestWidth = width;
+  UpdateHorizontalRange();
+}
+
+void CTextModel::SetVertOffset(int64_t offset) {
+  m_vert.SetOffset(offset);
   m_effects.bVertBar = true;
   m_effects.bRepaintAll = true;
 }
 
-void CTextModel::SetHorzPos(int pos) {
-  m_horz.nPos = pos;
+void CTextModel::SetHorzOffset(int64_t offset) {
+  m_horz.SetOffset(offset);
   m_effects.bHorzBar = true;
   m_effects.bRepaintAll = true;
 }
@@ -92,28 +101,29 @@ void CTextModel::UpdateCaret() {
   m_nCaretCol = std::min(m_nCaretCol, LineLength(m_nCaretRow));
 
   const int h = m_nLineHeight;
-  const int prefix = m_nCaretCol == 0 ? 0 : m_layout.PrefixWidth(m_nCaretRow, Line(m_nCaretRow), static_cast<size_t>(m_nCaretCol));
+  const int64_t prefix = m_nCaretCol == 0 ? 0 : m_layout.PrefixWidth(m_nCaretRow, Line(m_nCaretRow), static_cast<size_t>(m_nCaretCol));
   auto caretX = [&] { return prefix - HorizontalOffset(); };
-  auto caretY = [&] { return h * (m_nCaretRow - FirstVisibleLine()); };
-  int x = caretX(), y = caretY();
+  auto caretY = [&] { return int64_t(h) * (m_nCaretRow - FirstVisibleLine()); };
+  int64_t x = caretX(), y = caretY();
   if (!m_bScrollMode) {
-    // A scale of 0 means the ranges were never set (no paint yet): count in units of 1.
-    const int hs = std::max(m_horz.nScale, 1), vs = std::max(m_vert.nScale, 1);
-    const int right = m_nClientWidth, bottom = m_nClientHeight;
+    // The follow counts in lines and line heights, whatever the bars' scale, and stops at
+    // the last page: the caret keeps two lines above it and one below, and jumps three
+    // units past a side edge.
+    const int64_t right = m_nClientWidth, bottom = m_nClientHeight;
     if (x < 0) {
-      SetHorzPos(std::max(m_horz.nPos + x / h / hs - 3, 0));
+      SetHorzOffset(m_horz.nOffset + x / h - 3);
       x = caretX();
     }
     if (x >= right) {
-      SetHorzPos(std::min(m_horz.nPos + (x - right) / h / hs + 3, m_horz.nMax));
+      SetHorzOffset(m_horz.nOffset + (x - right) / h + 3);
       x = caretX();
     }
     if (y < 2 * h) {
-      SetVertPos(std::max(m_vert.nPos + y / h / vs - 2, 0));
+      SetVertOffset(m_vert.nOffset + y / h - 2);
       y = caretY();
     }
     if (y - bottom >= -2 * h) {
-      SetVertPos(std::min(m_vert.nPos + (y - bottom) / h / vs + 2, m_vert.nMax));
+      SetVertOffset(m_vert.nOffset + (y - bottom) / h + 2);
       y = caretY();
     }
   }
@@ -123,14 +133,14 @@ void CTextModel::UpdateCaret() {
   }
   m_nEndCol = m_nCaretCol;
   m_nEndRow = m_nCaretRow;
-  m_ptCaret = QPoint(x, y);
+  m_ptCaret = QPoint(ClampToInt(x), ClampToInt(y));
   m_effects.bCaretMoved = true;
   RepaintSelectionChange();
 }
 
 void CTextModel::MoveCaretVertically(int row) {
   m_nCaretRow = row;
-  m_nCaretCol = static_cast<int>(m_layout.ColumnNearest(row, Line(row), m_nRememberX + HorizontalOffset()));
+  m_nCaretCol = static_cast<int>(m_layout.ColumnNearest(row, Line(row), int64_t(m_nRememberX) + HorizontalOffset()));
   UpdateCaret();
 }
 
@@ -223,11 +233,7 @@ void CTextModel::OnMouseMove(QPoint pt) {
 
 void CTextModel::OnMouseWheel(int delta) {
   for (int step = 0; step < 3; ++step) {
-    if (delta <= 0) {
-      if (m_vert.nPos < m_vert.VerticalLimit()) SetVertPos(m_vert.nPos + 1);
-    } else if (m_vert.nPos > 0) {
-      SetVertPos(m_vert.nPos - 1);
-    }
+    if (m_vert.Command(delta <= 0 ? SB_LINEDOWN : SB_LINEUP)) m_effects.bVertBar = m_effects.bRepaintAll = true;
     m_bScrollMode = true;
     UpdateCaret();
   }
@@ -235,8 +241,7 @@ void CTextModel::OnMouseWheel(int delta) {
 
 void CTextModel::OnScroll(bool bVertical, ScrollCode code, int thumb) {
   CScrollAxis& axis = bVertical ? m_vert : m_horz;
-  const bool changed = bVertical ? axis.VerticalCommand(code, thumb) : axis.HorizontalCommand(code, thumb);
-  if (changed) (bVertical ? m_effects.bVertBar : m_effects.bHorzBar) = m_effects.bRepaintAll = true;
+  if (axis.Command(code, thumb)) (bVertical ? m_effects.bVertBar : m_effects.bHorzBar) = m_effects.bRepaintAll = true;
   m_bScrollMode = true;
   UpdateCaret();
 }

@@ -41,8 +41,8 @@ public:
   void ResetState();
 
   // Geometry.
-  int FirstVisibleLine() const { return m_vert.nScale * m_vert.nPos; }
-  int HorizontalOffset() const { return m_nLineHeight * m_horz.nScale * m_horz.nPos; }
+  int FirstVisibleLine() const { return static_cast<int>(m_vert.nOffset); }
+  int64_t HorizontalOffset() const { return int64_t(m_nLineHeight) * m_horz.nOffset; }
   // The visible lines to paint: [first, end).
   std::pair<int, int> VisibleLines() const;
   QPoint TextPos(int col, int row);
@@ -50,8 +50,10 @@ public:
   // Recomputes the visible rows and the vertical range (the paint does this).
   void SetClientSize(int width, int height);
   void UpdateVerticalRange();
-  // The horizontal range, when the content width no longer matches it.
+  // The horizontal range from the widest line known (m_nLongestWidth).
   void UpdateHorizontalRange();
+  // A line measured at width pixels: the range widens when it is the widest so far.
+  void NoteLineWidth(int64_t width);
 
   // The caret.
   void UpdateCaret();
@@ -90,7 +92,7 @@ public:
   int m_nCodePage = 932;
   int m_nClientWidth = 0;
   int m_nClientHeight = 0;
-  int m_nLongestWidth = 0;
+  int64_t m_nLongestWidth = 0;  // the widest line known, in pixels
 
   // Scrolling.
   CScrollAxis m_vert;
@@ -113,13 +115,16 @@ private:
   int LineLength(int row) const { return static_cast<int>(Line(row).size()); }
   int LastLine() const { return LineCount() - 1; }
   void Paint(int c1, int r1, int c2, int r2, bool bHighlight);
-  void SetVertPos(int pos);
-  void SetHorzPos(int pos);
+  void SetVertOffset(int64_t offset);
+  void SetHorzOffset(int64_t offset);
 
   CLineLayout& m_layout;
   const CTextLines* m_pLines = nullptr;
   Effects m_effects;
 };
+
+// A pixel distance that may lie far outside the window, as a window coordinate.
+int ClampToInt(int64_t v);
 
 // Order of two text positions: -1 when (c1, r1) comes first, 0 when equal, 1 after.
 int ComparePositions(int c1, int r1, int c2, int r2);

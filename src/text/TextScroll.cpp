@@ -2,55 +2,39 @@
 
 #include <algorithm>
 
-void CScrollAxis::SetScrollRange(int n, int v) {
-  nScale = (n - 1) / 32767 + 1;
-  nMax = (n - 1) / nScale + (n - 1) % nScale;
-  if (nMax < 0) nMax = 0;
-  // A range of one unit keeps the page it had.
-  if (nMax > 0) nPage = v / nScale;
+void CScrollAxis::SetScrollRange(int64_t n, int64_t v) {
+  nContent = std::max<int64_t>(n, 0);
+  nVisible = std::max<int64_t>(v, 0);
+  nScale = static_cast<int>((nContent > 0 ? nContent - 1 : 0) / BAR_LIMIT + 1);
+  const int64_t last = LastOffset();
+  nMax = static_cast<int>((last + nScale - 1) / nScale);
+  nPage = static_cast<int>(std::max<int64_t>(nVisible / nScale, 1));
+  SetOffset(nOffset);
 }
 
-bool CScrollAxis::VerticalCommand(ScrollCode code, int thumb) {
-  const int old = nPos;
-  const int limit = VerticalLimit();
-  switch (code) {
-    case SB_LINEUP:
-      if (nPos != 0) nPos -= 1;
-      break;
-    case SB_LINEDOWN:
-      if (nPos < limit) nPos = std::min(nPos + 1, limit);
-      break;
-    case SB_PAGEUP:
-      if (nPos != 0) nPos = std::max(nPos - nPage, 0);
-      break;
-    case SB_PAGEDOWN:
-      if (nPos < limit) nPos = std::min(nPos + nPage, limit);
-      break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: nPos = thumb; break;
-    case SB_TOP: nPos = 0; break;
-    case SB_BOTTOM:
-      if (nPos < nMax - nPage) nPos = nMax - nPage;
-      break;
-  }
-  return nPos != old;
+bool CScrollAxis::SetOffset(int64_t offset) {
+  const int64_t last = LastOffset();
+  const int64_t old = nOffset;
+  nOffset = std::clamp<int64_t>(offset, 0, last);
+  // The last page has a position of its own even when it does not start on a scale step.
+  const int scale = std::max(nScale, 1);
+  nPos = nOffset == last ? static_cast<int>((last + scale - 1) / scale) : static_cast<int>(nOffset / scale);
+  return nOffset != old;
 }
 
-bool CScrollAxis::HorizontalCommand(ScrollCode code, int thumb) {
-  const int old = nPos;
-  const int limit = HorizontalLimit();
-  int pos = nPos;
+bool CScrollAxis::Command(ScrollCode code, int thumb) {
+  const int64_t scale = std::max(nScale, 1);
   switch (code) {
-    case SB_LINEUP: pos -= 1; break;
-    case SB_LINEDOWN: pos += 1; break;
-    case SB_PAGEUP: pos -= nPage; break;
-    case SB_PAGEDOWN: pos += nPage; break;
+    case SB_LINEUP: return SetOffset(nOffset - scale);
+    case SB_LINEDOWN: return SetOffset(nOffset + scale);
+    case SB_PAGEUP: return SetOffset(nOffset - std::max<int64_t>(nPage, 1) * scale);
+    case SB_PAGEDOWN: return SetOffset(nOffset + std::max<int64_t>(nPage, 1) * scale);
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: pos = thumb; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = limit; break;
+    case SB_THUMBTRACK:
+      if (thumb == nPos) return false;
+      return SetOffset(thumb >= nMax ? LastOffset() : int64_t(thumb) * scale);
+    case SB_TOP: return SetOffset(0);
+    case SB_BOTTOM: return SetOffset(LastOffset());
   }
-  pos = std::max(0, std::min(pos, limit));
-  if (pos != old) nPos = pos;
-  return nPos != old;
+  return false;
 }

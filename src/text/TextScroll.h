@@ -1,6 +1,12 @@
 #pragma once
-// The text view's scroll arithmetic: scaled ranges that never exceed 32767 units, and the
-// scroll-bar commands of both bars.
+// The text view's scroll arithmetic on one axis.
+//
+// The content is N units (lines, or line heights of pixels sideways) of which V are in
+// sight. What is shown is kept exactly as an offset into the content, from 0 to the last
+// page's start, max(N - V, 0), so the last page always ends with the last unit. The scroll
+// bar only mirrors that offset in scaled positions, so its range never exceeds 32767.
+
+#include <cstdint>
 
 enum ScrollCode {
   SB_LINEUP,  // line left on the horizontal bar
@@ -14,23 +20,22 @@ enum ScrollCode {
 };
 
 struct CScrollAxis {
-  int nPos = 0;
-  int nScale = 0;
-  int nMax = 0;
-  int nPage = 0;
+  static constexpr int64_t BAR_LIMIT = 32767;
 
-  // Sets scale, maximum and page for n units of content of which v are visible.
-  void SetScrollRange(int n, int v);
-  // The vertical bar's commands; true when the position changed.
-  bool VerticalCommand(ScrollCode code, int thumb = 0);
-  // The horizontal bar's commands; true when the position changed.
-  bool HorizontalCommand(ScrollCode code, int thumb = 0);
-  // The last position line and page down may reach on the vertical bar.
-  int VerticalLimit() const { return nMax - nPage + 1; }
-  int HorizontalLimit() const { return nMax - nPage; }
-  // The scroll bar's own range: the furthest position its thumb can show.
-  int BarMaximum() const {
-    const int m = nMax - (nPage > 0 ? nPage - 1 : 0);
-    return m > 0 ? m : 0;
-  }
+  int64_t nOffset = 0;   // first unit in sight
+  int64_t nContent = 0;  // N
+  int64_t nVisible = 0;  // V
+  int nPos = 0;          // the bar's position
+  int nScale = 0;        // content units per bar position (0 before the first range)
+  int nMax = 0;          // the bar's furthest position: the last page
+  int nPage = 0;         // the bar's page, at least 1 once a range is set
+
+  // Sets the content and the visible units; the offset stays, clamped to the last page.
+  void SetScrollRange(int64_t n, int64_t v);
+  // The start of the last page.
+  int64_t LastOffset() const { return nContent > nVisible ? nContent - nVisible : 0; }
+  // Moves the offset (clamped to 0 and the last page); true when it changed.
+  bool SetOffset(int64_t offset);
+  // A scroll-bar command; true when the offset changed.
+  bool Command(ScrollCode code, int thumb = 0);
 };

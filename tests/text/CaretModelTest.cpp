@@ -38,7 +38,7 @@ struct Text {
   void Paint(int width, int height) {
     model.SetClientSize(width, height);
     model.UpdateVerticalRange();
-    int longest = 0;
+    int64_t longest = 0;
     for (size_t i = 0; i < lines.size(); ++i) longest = std::max(longest, layout.LineWidth(static_cast<int>(i), lines[i]));
     model.m_nLongestWidth = longest;
     model.UpdateHorizontalRange();
@@ -191,11 +191,11 @@ TEST(CaretSelection, CopyOfShiftJisIsUnicode) {
 
 TEST(CaretFollow, TheCaretComesBackToTheThirdVisibleLine) {
   Text t(Numbered(100));
-  t.model.m_vert.nPos = 20;
+  t.model.m_vert.SetOffset(20);
   t.model.m_nCaretRow = 20;  // the first visible line, lines above it
   t.model.m_nCaretCol = 2;
   for (TextKey key : {TextKey::Left, TextKey::Right, TextKey::Home, TextKey::End}) {
-    t.model.m_vert.nPos = 20;
+    t.model.m_vert.SetOffset(20);
     t.model.m_nCaretRow = 20;
     t.Keys({key});
     EXPECT_EQ(t.model.m_nCaretRow - t.model.FirstVisibleLine(), 2) << int(key);
@@ -216,9 +216,9 @@ TEST(CaretFollow, KeepsTwoLinesFromTheBottomAndJumpsSideways) {
   const int x = t.model.m_ptCaret.x();
   EXPECT_GE(x, 0);
   EXPECT_LT(x, 200);
-  EXPECT_EQ(t.model.m_horz.nPos, std::min((width - 200) / H + 3, t.model.m_horz.nMax));
+  EXPECT_EQ(t.model.m_horz.nOffset, std::min<int64_t>((width - 200) / H + 3, t.model.m_horz.LastOffset()));
   t.Keys({TextKey::Home});
-  EXPECT_EQ(t.model.m_horz.nPos, 0);
+  EXPECT_EQ(t.model.m_horz.nOffset, 0);
 }
 
 TEST(CaretFollow, NoLinesLeavesOnlyTheStoredPositions) {
@@ -256,51 +256,72 @@ TEST(HitTest, RowsAndColumnsOfAPoint) {
 TEST(Wheel, ThreeLinesANotchAndTheCaretStays) {
   Text t(Numbered(100));
   t.model.OnMouseWheel(-120);
-  EXPECT_EQ(t.model.m_vert.nPos, 3);
+  EXPECT_EQ(t.model.FirstVisibleLine(), 3);
   t.model.OnMouseWheel(-1);  // any size of delta is one notch
-  EXPECT_EQ(t.model.m_vert.nPos, 6);
+  EXPECT_EQ(t.model.FirstVisibleLine(), 6);
   for (int i = 0; i < 40; ++i) t.model.OnMouseWheel(0);
-  EXPECT_EQ(t.model.m_vert.nPos, t.model.m_vert.VerticalLimit());
+  EXPECT_EQ(t.model.FirstVisibleLine(), 90);  // the last line at the bottom, no further
   EXPECT_EQ(t.Caret(), std::make_pair(0, 0));
   EXPECT_LT(t.model.m_ptCaret.y(), 0);  // off screen, not brought back
   t.model.OnMouseWheel(120);
-  EXPECT_EQ(t.model.m_vert.nPos, t.model.m_vert.VerticalLimit() - 3);
+  EXPECT_EQ(t.model.FirstVisibleLine(), 87);
   // A key ends the scroll mode and brings the caret into view.
   t.Keys({TextKey::Right});
   EXPECT_EQ(t.model.FirstVisibleLine(), 0);
 }
 
-TEST(Scrolling, LineDownStopsOneBandPastTheLastLine) {
-  Text t(Numbered(25));  // 25 lines, 10 rows: max 24, page 10
-  EXPECT_EQ(t.model.m_vert.nMax, 24);
+TEST(Scrolling, LineDownStopsWithTheLastLineAtTheBottom) {
+  Text t(Numbered(25));  // 25 lines, 10 rows
+  EXPECT_EQ(t.model.m_vert.nMax, 15);
   EXPECT_EQ(t.model.m_vert.nPage, 10);
   for (int i = 0; i < 30; ++i) t.model.OnScroll(true, SB_LINEDOWN);
-  EXPECT_EQ(t.model.m_vert.nPos, 15);
+  EXPECT_EQ(t.model.FirstVisibleLine(), 15);
   t.model.OnScroll(true, SB_TOP);
   t.model.OnScroll(true, SB_BOTTOM);
-  EXPECT_EQ(t.model.m_vert.nPos, 14);
+  EXPECT_EQ(t.model.FirstVisibleLine(), 15);
   EXPECT_EQ(t.Caret(), std::make_pair(0, 0));  // scroll commands do not move the caret
+}
+
+// Ctrl+End, PageDown and the caret follow show the last line on the last row, whatever the
+// scale; the follow works in lines, so the caret is always in sight.
+TEST(Scrolling, TheEndOfALongTextIsShownOnTheLastPage) {
+  for (int n : {11, 32767, 32768, 32769, 40000, 500001, 1000000}) {
+    Text t(std::vector<std::string>(static_cast<size_t>(n)));
+    t.Keys({TextKey::Ctrl, TextKey::End});
+    t.model.OnKeyUp(TextKey::Ctrl);
+    EXPECT_EQ(t.model.m_nCaretRow, n - 1) << n;
+    EXPECT_EQ(t.model.FirstVisibleLine() + 9, n - 1) << n;  // the last of the 10 rows
+    EXPECT_EQ(t.model.m_vert.nPos, t.model.m_vert.nMax) << n;
+    t.Keys({TextKey::Ctrl, TextKey::Home});
+    t.model.OnKeyUp(TextKey::Ctrl);
+    EXPECT_EQ(t.model.FirstVisibleLine(), 0);
+    for (int i = 0; i < 7; ++i) t.Keys({TextKey::Down});
+    t.model.m_nCaretRow = n / 2;
+    t.Keys({TextKey::Down});
+    const int visibleRow = t.model.m_nCaretRow - t.model.FirstVisibleLine();
+    EXPECT_GE(visibleRow, 0) << n;
+    EXPECT_LT(visibleRow, 10) << n;
+    for (int i = 0; i < 12; ++i) t.Keys({TextKey::PageDown});
+    if (t.model.m_nCaretRow == n - 1) EXPECT_EQ(t.model.FirstVisibleLine() + 9, n - 1) << n;
+  }
 }
 
 TEST(Scrolling, FortyThousandLinesScrollTwoLinesAUnit) {
   Text t(Numbered(40000));
   EXPECT_EQ(t.model.m_vert.nScale, 2);
-  EXPECT_EQ(t.model.m_vert.nMax, 20000);
   t.model.OnScroll(true, SB_LINEDOWN);
   EXPECT_EQ(t.model.FirstVisibleLine(), 2);
-  // Following the caret counts in units of two lines too.
   t.model.OnScroll(true, SB_TOP);
-  t.model.m_nCaretRow = 1000;
+  t.model.m_nCaretRow = 1001;
   t.Keys({TextKey::Home});
-  const int visibleRow = t.model.m_nCaretRow - t.model.FirstVisibleLine();
-  EXPECT_GE(visibleRow, 2);
-  EXPECT_LT(visibleRow, 10);
+  EXPECT_EQ(t.model.m_nCaretRow - t.model.FirstVisibleLine(), 8);
 }
 
 TEST(Scrolling, OneLineHasNoVerticalRange) {
   Text t({"only"});
   EXPECT_EQ(t.model.m_vert.nMax, 0);
-  EXPECT_EQ(t.model.m_vert.nPage, 0);  // left as it was
+  t.model.OnMouseWheel(-120);
+  EXPECT_EQ(t.model.FirstVisibleLine(), 0);
 }
 
 TEST(SelectionRepaint, OnlyTheChangedPartIsDrawn) {

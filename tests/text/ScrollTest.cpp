@@ -1,4 +1,4 @@
-// The scroll arithmetic: scaled ranges and the commands of both bars.
+// The scroll arithmetic: an exact offset into the content, mirrored by scaled bar positions.
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,16 @@ namespace {
 
 TEST(ScrollRange, ScaledSoNoRangeExceeds32767) {
   struct Case {
-    int n, v;
+    int64_t n, v;
     int scale, max, page;
   } cases[] = {
-      {40000, 30, 2, 20000, 15},      // 39999 / 2 + 39999 mod 2
-      {32767, 30, 1, 32766, 30},
-      {32768, 30, 2, 16384, 15},  // 32767 / 2 + 32767 mod 2
-      {2000000, 40, 62, 32261, 0},    // 1999999 / 62 + 1999999 mod 62; page 40 / 62
-      {10, 4, 1, 9, 4},
-      {2, 7, 1, 1, 7},
+      {10, 4, 1, 6, 4},
+      {2, 7, 1, 0, 7},
+      {32767, 30, 1, 32737, 30},
+      {32768, 30, 2, 16369, 15},       // (32768 - 30) / 2, rounded up
+      {40000, 30, 2, 19985, 15},
+      {2000000, 40, 62, 32258, 1},     // a page of fewer lines than a unit is still one unit
+      {100000000, 37, 3052, 32766, 1},
   };
   for (const Case& c : cases) {
     CScrollAxis axis;
@@ -28,78 +29,69 @@ TEST(ScrollRange, ScaledSoNoRangeExceeds32767) {
   }
 }
 
-TEST(ScrollRange, OneUnitOrNoneKeepsThePage) {
-  for (int n : {0, 1}) {
+// Every way to the end shows the last page exactly: the last unit at the bottom.
+TEST(ScrollRange, TheLastPageIsReachedExactlyAtAnySize) {
+  for (int64_t n : {int64_t(1), int64_t(36), int64_t(37), int64_t(38), int64_t(32767), int64_t(32768), int64_t(32769),
+                    int64_t(40000), int64_t(500001), int64_t(1000000), int64_t(100000000)}) {
+    const int64_t v = 37;
+    const int64_t last = n > v ? n - v : 0;
     CScrollAxis axis;
-    axis.nPage = 9;
-    axis.SetScrollRange(n, 30);
-    EXPECT_EQ(axis.nMax, 0);
-    EXPECT_EQ(axis.nPage, 9);
-    EXPECT_EQ(axis.nScale, 1);
+    axis.SetScrollRange(n, v);
+    EXPECT_EQ(axis.LastOffset(), last) << n;
+
+    axis.Command(SB_BOTTOM);
+    EXPECT_EQ(axis.nOffset, last) << n;
+    EXPECT_EQ(axis.nPos, axis.nMax) << n;
+
+    axis.Command(SB_TOP);
+    axis.Command(SB_THUMBTRACK, axis.nMax);
+    EXPECT_EQ(axis.nOffset, last) << "thumb " << n;
+
+    axis.Command(SB_TOP);
+    for (int i = 0; i < 40000 && axis.Command(SB_PAGEDOWN); ++i) {}
+    EXPECT_EQ(axis.nOffset, last) << "page down " << n;
+    EXPECT_FALSE(axis.Command(SB_LINEDOWN)) << n;  // never past the end
+    EXPECT_EQ(axis.nOffset, last);
+
+    axis.Command(SB_TOP);
+    for (int i = 0; i < 40000 && axis.Command(SB_LINEDOWN); ++i) {}
+    EXPECT_EQ(axis.nOffset, last) << "line down " << n;
   }
 }
 
-TEST(ScrollCommands, VerticalTable) {
-  // max 100, page 10: line and page down stop at 91, bottom goes to 90.
+TEST(ScrollCommands, StepsInUnitsOfTheScale) {
+  // 40000 lines, 30 in sight: two lines a unit, a page of 15 units.
   struct Case {
-    int pos;
+    int64_t offset;
     ScrollCode code;
     int thumb;
-    int expected;
+    int64_t expected;
     bool changed;
   } cases[] = {
-      {0, SB_LINEUP, 0, 0, false},
-      {5, SB_LINEUP, 0, 4, true},
-      {90, SB_LINEDOWN, 0, 91, true},
-      {91, SB_LINEDOWN, 0, 91, false},
-      {3, SB_PAGEUP, 0, 0, true},
-      {0, SB_PAGEUP, 0, 0, false},
-      {85, SB_PAGEDOWN, 0, 91, true},
-      {91, SB_PAGEDOWN, 0, 91, false},
-      {10, SB_THUMBTRACK, 40, 40, true},
-      {40, SB_THUMBPOSITION, 40, 40, false},
-      {50, SB_TOP, 0, 0, true},
-      {10, SB_BOTTOM, 0, 90, true},
-      {91, SB_BOTTOM, 0, 91, false},
+      {0, SB_LINEUP, 0, 0, false},      {10, SB_LINEUP, 0, 8, true},          {1, SB_LINEUP, 0, 0, true},
+      {10, SB_LINEDOWN, 0, 12, true},   {39969, SB_LINEDOWN, 0, 39970, true}, {100, SB_PAGEUP, 0, 70, true},
+      {100, SB_PAGEDOWN, 0, 130, true}, {0, SB_THUMBTRACK, 100, 200, true},   {0, SB_THUMBPOSITION, 0, 0, false},
+      {500, SB_TOP, 0, 0, true},        {0, SB_BOTTOM, 0, 39970, true},       {39970, SB_BOTTOM, 0, 39970, false},
   };
   for (const Case& c : cases) {
-    CScrollAxis axis{c.pos, 1, 100, 10};
-    EXPECT_EQ(axis.VerticalCommand(c.code, c.thumb), c.changed) << c.pos << " " << c.code;
-    EXPECT_EQ(axis.nPos, c.expected) << c.pos << " " << c.code;
+    CScrollAxis axis;
+    axis.SetScrollRange(40000, 30);
+    axis.SetOffset(c.offset);
+    EXPECT_EQ(axis.Command(c.code, c.thumb), c.changed) << c.offset << " " << c.code;
+    EXPECT_EQ(axis.nOffset, c.expected) << c.offset << " " << c.code;
   }
 }
 
-TEST(ScrollCommands, HorizontalTable) {
-  // max 50, page 20: right end and line right stop at 30, one short of the vertical limit.
-  struct Case {
-    int pos;
-    ScrollCode code;
-    int thumb;
-    int expected;
-  } cases[] = {
-      {0, SB_LINEUP, 0, 0},     {29, SB_LINEDOWN, 0, 30}, {30, SB_LINEDOWN, 0, 30}, {25, SB_PAGEDOWN, 0, 30},
-      {15, SB_PAGEUP, 0, 0},    {5, SB_THUMBTRACK, 44, 30}, {5, SB_THUMBTRACK, 12, 12}, {22, SB_TOP, 0, 0},
-      {3, SB_BOTTOM, 0, 30},
-  };
-  for (const Case& c : cases) {
-    CScrollAxis axis{c.pos, 1, 50, 20};
-    axis.HorizontalCommand(c.code, c.thumb);
-    EXPECT_EQ(axis.nPos, c.expected) << c.pos << " " << c.code;
-  }
-}
-
-TEST(ScrollCommands, HorizontalWithNothingToScrollStaysAtZero) {
-  CScrollAxis axis{0, 1, 5, 20};
-  for (ScrollCode code : {SB_LINEDOWN, SB_PAGEDOWN, SB_BOTTOM}) {
-    EXPECT_FALSE(axis.HorizontalCommand(code));
-    EXPECT_EQ(axis.nPos, 0);
-  }
-}
-
-TEST(ScrollBar, ThumbRangeShowsEveryReachablePosition) {
-  EXPECT_EQ((CScrollAxis{0, 1, 100, 10}.BarMaximum()), 91);
-  EXPECT_EQ((CScrollAxis{0, 1, 100, 0}.BarMaximum()), 100);
-  EXPECT_EQ((CScrollAxis{0, 1, 5, 20}.BarMaximum()), 0);
+TEST(ScrollRange, ShrinkingContentPullsTheOffsetBack) {
+  CScrollAxis axis;
+  axis.SetScrollRange(1000, 20);
+  axis.Command(SB_BOTTOM);
+  axis.SetScrollRange(100, 20);
+  EXPECT_EQ(axis.nOffset, 80);
+  axis.SetScrollRange(5, 20);  // everything in sight
+  EXPECT_EQ(axis.nOffset, 0);
+  EXPECT_EQ(axis.nMax, 0);
+  EXPECT_FALSE(axis.Command(SB_LINEDOWN));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage/CodePage.h"
+#include "platform/codepage/Encoding.h"
+
 #include <algorithm>
 
 #include <memory>
@@ -113,14 +116,18 @@ TEST(SplitLines, LargeTextSplitInPartsGivesTheSameLines) {
     text += ends[(seed >> 4) % 7];
   }
   text.append(5000, 'z');  // the longest line, last
+  // Multi-byte characters wherever the parts may meet: the UTF-8 check of the same pass.
+  for (size_t i = 1000; i + 2 < text.size(); i += 997)
+    if (text[i] >= 'a' && text[i + 1] >= 'a') text.replace(i, 2, "\xC3\xA9");
   std::string copy = text;
   copy.push_back('\0');
   const std::vector<std::string_view> expected = CQuorvinDoc::SplitLines(copy.data(), text.size());
   text.push_back('\0');
   CTextLines lines;
-  bool nonAscii = true;
-  const size_t longest = lines.Split(text.data(), text.size() - 1, nonAscii);
-  EXPECT_FALSE(nonAscii);
+  SplitInfo info;
+  const size_t longest = lines.Split(text.data(), text.size() - 1, info);
+  EXPECT_TRUE(info.bNonAscii);
+  EXPECT_TRUE(info.bUtf8);
   ASSERT_EQ(lines.size(), expected.size());
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i] != expected[i]) {
@@ -128,6 +135,15 @@ TEST(SplitLines, LargeTextSplitInPartsGivesTheSameLines) {
       break;
     }
   EXPECT_EQ(longest, expected.size() - 1);
+  // One stray byte late in the text, in another thread's part, and it is no UTF-8.
+  for (size_t at : {text.size() - 3000, text.size() / 2 + 5, size_t(7)}) {
+    std::string bad = text;
+    bad[at] = '\xFF';
+    CTextLines other;
+    SplitInfo badInfo;
+    other.Split(bad.data(), bad.size() - 1, badInfo);
+    EXPECT_FALSE(badInfo.bUtf8) << at;
+  }
 }
 
 TEST(SplitLines, EmptyBufferGivesNoList) {
@@ -163,20 +179,61 @@ TEST(SetText, LongestLineIsTheFirstOfEqualLength) {
   }
 }
 
-TEST(SetText, Utf8IsRecognisedByMultiByteCharactersOrMark) {
+// The encoding of a text as SetText finds it: mark, UTF-8, the detector, the fallback.
+TEST(SetText, EncodingIsFoundByMarkUtf8OrDetector) {
+  const std::string japanese = "日本語のテキストです。これは文字コードを判定するための文章で、漢字とひらがなとカタカナを含みます。";
+  const std::string chinese = "这是一个用于检测字符编码的中文文本。我们需要足够多的汉字来让检测器作出判断，所以这里多写几句话。";
+  const std::string traditional = "這是一個用於檢測字元編碼的中文文本。我們需要足夠多的漢字來讓檢測器作出判斷，所以這裡多寫幾句話。";
+  const std::string korean = "이것은 문자 인코딩을 감지하기 위한 한국어 텍스트입니다. 감지기가 판단할 수 있도록 충분한 문장을 씁니다.";
+  const std::string russian = "Это русский текст для определения кодировки. Нужно достаточно много слов, чтобы детектор мог решить.";
+  const std::string french = "Le garçon a mangé une crème brûlée à la fenêtre, très élégant et déjà prêt pour l'été à Noël.";
+  auto repeat = [](const std::string& s) { return s + "\n" + s + "\n" + s + "\n"; };
   struct Case {
     std::string bytes;
-    bool utf8;
+    int codePage;
   } cases[] = {
-      {"plain ascii only", false},
-      {"caf\xC3\xA9", true},
-      {"\xEF\xBB\xBF" "ascii after a mark", true},
-      {"\x93\xfa\x96\x7b\x8c\xea", false},  // Shift-JIS
-      {"caf\xC3\xA9 \xFF", false},          // one invalid byte spoils it
-      {std::string(100, 'a') + "\xE6\x97\xA5", true},
-      {std::string(100, 'a') + "\xE6\x97", false},  // cut short at the end
+      {"plain ascii only", CodePage::CP_UTF8},
+      {"caf\xC3\xA9", CodePage::CP_UTF8},
+      {"\xEF\xBB\xBF" "ascii after a mark", CodePage::CP_UTF8},
+      {std::string("\xFF\xFE" "a\0b\0", 6), CodePage::CP_UTF16LE},
+      {std::string("\xFE\xFF" "\0a\0b", 6), CodePage::CP_UTF16BE},
+      {CodePage::FromUtf8(repeat(japanese), CodePage::CP_SJIS), CodePage::CP_SJIS},
+      {CodePage::FromUtf8(repeat(japanese), CodePage::CP_EUCJP), CodePage::CP_EUCJP},
+      {CodePage::FromUtf8(repeat(chinese), CodePage::CP_GBK), CodePage::CP_GBK},
+      {CodePage::FromUtf8(repeat(traditional), CodePage::CP_BIG5), CodePage::CP_BIG5},
+      {CodePage::FromUtf8(repeat(korean), CodePage::CP_KOREAN), CodePage::CP_KOREAN},
+      {CodePage::FromUtf8(repeat(russian), CodePage::CP_KOI8R), CodePage::CP_KOI8R},
+      {CodePage::FromUtf8(repeat(french), CodePage::CP_LATIN1), CodePage::CP_LATIN1},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextCodePage::IsUtf8Text(c.bytes.data(), c.bytes.size()), c.utf8) << c.bytes;
+  for (const Case& c : cases) {
+    CQuorvinDoc doc;
+    auto buffer = std::make_unique<char[]>(c.bytes.size() + 1);
+    std::copy(c.bytes.begin(), c.bytes.end(), buffer.get());
+    doc.SetText(std::make_unique<CTextBuffer>(std::move(buffer), c.bytes.size()));
+    EXPECT_EQ(CodePage::IanaName(doc.m_nCodePage), CodePage::IanaName(c.codePage)) << c.bytes;
+  }
+}
+
+TEST(SetText, MarksAreNotPartOfTheLinesAndUtf16IsShownAsUtf8) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a\nb", {"a", "b"}},
+      {std::string("\xFF\xFE" "a\0\n\0\xE5\x65\r\0\n\0", 12), {"a", "\xE6\x97\xA5", ""}},
+      {std::string("\xFE\xFF" "\xD8\x3D\xDE\x00" "\0x", 8), {"\xF0\x9F\x98\x80x"}},  // a surrogate pair
+      {std::string("\xFF\xFE" "a\0\x00\xD8" "b", 7), {"a\xEF\xBF\xBD\xEF\xBF\xBD"}},  // lone surrogate, odd byte
+  };
+  for (const Case& c : cases) {
+    CQuorvinDoc doc;
+    auto buffer = std::make_unique<char[]>(c.bytes.size() + 1);
+    std::copy(c.bytes.begin(), c.bytes.end(), buffer.get());
+    doc.SetText(std::make_unique<CTextBuffer>(std::move(buffer), c.bytes.size()));
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < doc.m_arrLines.size(); ++i) lines.emplace_back(doc.m_arrLines[i]);
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(doc.m_nLinesCodePage, CodePage::CP_UTF8);
+  }
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(TextViewTest, DefaultsGiveLinePitchAndTabStops) {
   ASSERT_EQ(Doc()->m_arrLines[4].substr(0, 1), "\t");
   EXPECT_EQ(Model().TextPos(1, 4).x(), 4 * view->AveCharWidth());
   EXPECT_EQ(QFontMetrics(view->viewport()->font()).averageCharWidth(), view->AveCharWidth());
-  EXPECT_EQ(view->CodePage(), CodePage::CP_SJIS);  // character set 128
+  EXPECT_EQ(view->CodePage(), CodePage::CP_UTF8);  // plain ASCII is valid UTF-8
   EXPECT_EQ(Pane(1), "1/9 row");
   EXPECT_EQ(Pane(2), "1 col");
   const QImage shot = Grab("hello-c");
@@ -221,7 +221,8 @@ TEST_F(TextViewTest, WheelScrollsThreeLinesAndLeavesTheCaret) {
   EXPECT_EQ(View()->verticalScrollBar()->value(), 4);
   View()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
   test::ProcessEvents();
-  EXPECT_EQ(Model().m_vert.nPos, Model().m_vert.nMax - Model().m_vert.nPage);
+  EXPECT_EQ(Model().m_vert.nPos, Model().m_vert.nMax);
+  EXPECT_EQ(Model().FirstVisibleLine() + Model().m_nVisibleRows, 200);  // the last line at the bottom
   EXPECT_EQ(Caret(), std::make_pair(0, 0));
   // A new file starts again at its first line.
   ASSERT_NE(OpenText("other.txt", text), nullptr);
@@ -317,9 +318,11 @@ TEST_F(TextViewTest, ScriptingStateDescribesCaretAndScrolling) {
   const QJsonObject text = state["text"].toObject();
   EXPECT_EQ(text["caret"].toArray(), (QJsonArray{1, 0}));
   EXPECT_EQ(text["anchor"].toArray(), (QJsonArray{1, 0}));
-  EXPECT_EQ(text["vmax"].toInt(), 1);
+  EXPECT_EQ(text["vmax"].toInt(), 0);  // both lines in sight
   EXPECT_EQ(text["lineHeight"].toInt(), 16);
-  for (const char* key : {"vpos", "hpos", "hmax"}) EXPECT_TRUE(text.contains(key)) << key;
+  EXPECT_EQ(text["encoding"].toString(), "UTF-8");
+  EXPECT_FALSE(text["changedOnDisk"].toBool());
+  for (const char* key : {"vpos", "hpos", "hmax", "topLine"}) EXPECT_TRUE(text.contains(key)) << key;
 }
 
 }  // namespace

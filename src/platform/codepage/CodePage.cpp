@@ -31,18 +31,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-const char* IconvName(int codePage) {
-  switch (codePage) {
-    case CP_SJIS: return "CP932";
-    case CP_KOREAN: return "CP949";
-    case CP_GBK: return "CP936";
-    case CP_BIG5: return "CP950";
-    case CP_LATIN1: return "CP1252";
-    case CP_UTF8: return "UTF-8";
-    default: return nullptr;
-  }
-}
-
 bool IsDbcsLead(unsigned char c, int codePage) {
   switch (codePage) {
     case CP_SJIS: return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
@@ -75,6 +63,25 @@ size_t Utf8SequenceLength(std::string_view s, size_t pos) {
 
 }  // namespace
 
+const char* IconvName(int codePage) {
+  switch (codePage) {
+    case CP_SJIS: return "CP932";
+    case CP_KOREAN: return "CP949";
+    case CP_GBK: return "CP936";
+    case CP_BIG5: return "CP950";
+    case CP_LATIN1: return "CP1252";
+    case CP_CYRILLIC: return "CP1251";
+    case CP_UTF8: return "UTF-8";
+    case CP_UTF16LE: return "UTF-16LE";
+    case CP_UTF16BE: return "UTF-16BE";
+    case CP_EUCJP: return "EUC-JP";
+    case CP_ISO8859_1: return "ISO-8859-1";
+    case CP_ISO8859_15: return "ISO-8859-15";
+    case CP_KOI8R: return "KOI8-R";
+    default: return nullptr;
+  }
+}
+
 int SystemCodePage() {
   static const int cp = [] {
     const std::string cs = Upper(LocaleCharset());
@@ -100,6 +107,12 @@ bool IsJapaneseLocale() {
 size_t CharLength(std::string_view s, size_t pos, int codePage) {
   if (pos >= s.size()) return 0;
   if (codePage == CP_UTF8) return Utf8SequenceLength(s, pos);
+  if (codePage == CP_EUCJP) {
+    // EUC-JP: SS2 and the two-byte rows take two bytes, SS3 three.
+    const unsigned char c = static_cast<unsigned char>(s[pos]);
+    const size_t need = c == 0x8F ? 3 : (c == 0x8E || (c >= 0xA1 && c <= 0xFE)) ? 2 : 1;
+    return pos + need <= s.size() ? need : 1;
+  }
   if (IsDbcsLead(static_cast<unsigned char>(s[pos]), codePage) && pos + 1 < s.size()) return 2;
   return 1;
 }

@@ -18,6 +18,16 @@ constexpr int CP_KOREAN = 949;
 constexpr int CP_GBK = 936;
 constexpr int CP_BIG5 = 950;
 constexpr int CP_LATIN1 = 1252;
+constexpr int CP_CYRILLIC = 1251;
+constexpr int CP_UTF16LE = 1200;
+constexpr int CP_UTF16BE = 1201;
+constexpr int CP_EUCJP = 51932;
+constexpr int CP_ISO8859_1 = 28591;
+constexpr int CP_ISO8859_15 = 28605;
+constexpr int CP_KOI8R = 20866;
+
+// The converter's name of a code page, nullptr for one it does not know.
+const char* IconvName(int codePage);
 
 // The code page of the locale's character set (CP_UTF8 for UTF-8 locales).
 int SystemCodePage();

@@ -1,0 +1,69 @@
+#include "text/FindBar.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+CFindBar::CFindBar(bool bJapanese, QWidget* parent) : QWidget(parent) {
+  setObjectName("findBar");
+  setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 2, 4, 2);
+  m_pEdit = new QLineEdit(this);
+  m_pEdit->setObjectName("findText");
+  m_pCase = new QCheckBox(bJapanese ? QString("大文字と小文字を区別") : QString("Match case"), this);
+  m_pCase->setObjectName("findMatchCase");
+  m_pWord = new QCheckBox(bJapanese ? QString("単語単位") : QString("Whole word"), this);
+  m_pWord->setObjectName("findWholeWord");
+  auto* next = new QToolButton(this);
+  next->setObjectName("findNext");
+  next->setText(bJapanese ? QString("次へ") : QString("Next"));
+  auto* previous = new QToolButton(this);
+  previous->setObjectName("findPrevious");
+  previous->setText(bJapanese ? QString("前へ") : QString("Previous"));
+  auto* close = new QToolButton(this);
+  close->setObjectName("findClose");
+  close->setText(QStringLiteral("\u00D7"));
+  m_pMessage = new QLabel(this);
+  m_pMessage->setObjectName("findMessage");
+  layout->addWidget(new QLabel(bJapanese ? QString("検索:") : QString("Find:"), this));
+  layout->addWidget(m_pEdit, 1);
+  layout->addWidget(previous);
+  layout->addWidget(next);
+  layout->addWidget(m_pCase);
+  layout->addWidget(m_pWord);
+  layout->addWidget(m_pMessage, 1);
+  layout->addWidget(close);
+  connect(next, &QToolButton::clicked, this, [this] { Q_EMIT FindRequested(true); });
+  connect(previous, &QToolButton::clicked, this, [this] { Q_EMIT FindRequested(false); });
+  connect(close, &QToolButton::clicked, this, [this] {
+    hide();
+    Q_EMIT Closed();
+  });
+}
+
+QString CFindBar::Text() const { return m_pEdit->text(); }
+bool CFindBar::MatchCase() const { return m_pCase->isChecked(); }
+bool CFindBar::WholeWord() const { return m_pWord->isChecked(); }
+void CFindBar::SetMessage(const QString& text) { m_pMessage->setText(text); }
+
+void CFindBar::Open() {
+  show();
+  m_pEdit->setFocus(Qt::ShortcutFocusReason);
+  m_pEdit->selectAll();
+}
+
+void CFindBar::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Q_EMIT FindRequested(!(e->modifiers() & Qt::ShiftModifier)); return;
+    case Qt::Key_Escape:
+      hide();
+      Q_EMIT Closed();
+      return;
+    default: QWidget::keyPressEvent(e);
+  }
+}
