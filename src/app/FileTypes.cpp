@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/PathServices.h"
 #include "platform/codepage/CodePage.h"
 
 const FileTypeEntry g_fileTypes[FILE_TYPE_COUNT] = {
@@ -108,6 +109,16 @@ std::string BuildPatternList(uint32_t kindMask) {
   }
   if (!list.empty()) list.erase(0, 1);
   return CodePage::ToLowerMB(list);
+}
+
+bool FilterAdmits(const std::string& filter, const std::string& path) {
+  if (filter == ALL_FILES_PATTERN) return true;
+  const size_t dot = CodePage::FindLastChar(path, '.');
+  const std::string pattern = "*." + CodePage::ToLowerMB(dot == std::string::npos ? std::string() : path.substr(dot + 1));
+  if (dot == std::string::npos) return false;
+  for (const std::string& p : SplitString(filter, ';'))
+    if (p == pattern) return true;
+  return false;
 }
 
 std::string MoviePatternList() { return BuildPatternList(FT_MOVIE) + ";" + BuildPatternList(FT_AUDIO); }

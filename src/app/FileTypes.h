@@ -48,6 +48,9 @@ bool IsViewableFile(const std::string& path);
 int ViewKindFromFileKind(uint32_t kind);
 
 std::string BuildPatternList(uint32_t kindMask);
+// True when a filter (patterns joined by ";", or "*.*") lists the file: "*." and the
+// lower-cased text after the path's last dot must be one of the patterns.
+bool FilterAdmits(const std::string& filter, const std::string& path);
 std::string BuildFilterGroup(const std::string& description, uint32_t kindMask);
 std::string BuildDialogFilter(uint32_t kindMask, uint32_t flagMask);
 // The rows matching either mask, in table order, followed by one all-zero row.

@@ -11,7 +11,7 @@
 
 #include "convert/ConvertImage.h"
 
-class CMainFrame;
+class CFrameServices;
 
 // The conversion's messages to the frame.
 enum : int {
@@ -66,7 +66,7 @@ inline constexpr long long CONVERT_MEMORY_BUDGET = 1LL << 30;
 
 // Command "Format convert ...": shows "Convert Files" and, after OK, starts the run on its
 // own thread. Refused while a run is going on.
-void StartFormatConvert(CMainFrame* frame);
+void StartFormatConvert(CFrameServices* frame);
 bool IsConversionRunning();
 // Waits, letting the frame handle the worker's messages, until no run is left (tests, exit).
 void WaitForConversion();

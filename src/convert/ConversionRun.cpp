@@ -12,7 +12,7 @@
 #include "app/Settings.h"
 #include "convert/BatchConversion.h"
 #include "convert/ConvertPages.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "platform/codepage/CodePage.h"
 
 namespace {
@@ -21,7 +21,8 @@ namespace {
 // end; the worker's messages are delivered through it.
 class CConversionRun : public QObject {
 public:
-  CConversionRun(CMainFrame* frame, ConvertOptions options, int nQuality) : QObject(frame), m_pFrame(frame) {
+  CConversionRun(CFrameServices* frame, ConvertOptions options, int nQuality)
+      : QObject(frame->FrameWidget()), m_pWindow(frame->FrameWidget()), m_pFrame(frame) {
     s_pActive = this;
     m_thread = std::thread([this, options = std::move(options), nQuality] {
       BatchResult result = RunBatchConversion(options, nQuality, [this](int m, long long p, const std::string& t) {
@@ -55,7 +56,7 @@ private:
     QMetaObject::invokeMethod(
         this,
         [this, message, param, &text] {
-          if (!m_bAbandoned && m_pFrame) m_pFrame->OnConvertMessage(message, param, text);
+          if (!m_bAbandoned && m_pWindow) m_pFrame->OnConvertMessage(message, param, text);
         },
         Qt::BlockingQueuedConnection);
   }
@@ -69,7 +70,8 @@ private:
     AfxMessageBox(CodePage::ToQString(summary), clean ? QMessageBox::Information : QMessageBox::Warning);
   }
 
-  QPointer<CMainFrame> m_pFrame;
+  QPointer<QWidget> m_pWindow;  // the frame's window, to know it is still there
+  CFrameServices* m_pFrame;
   std::thread m_thread;
   std::atomic<bool> m_bDone{false};
   std::atomic<bool> m_bAbandoned{false};
@@ -89,14 +91,14 @@ void WaitForConversion() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void StartFormatConvert(CMainFrame* frame) {
+void StartFormatConvert(CFrameServices* frame) {
   if (!frame || IsConversionRunning()) return;
   CQuorvinApp* app = AfxGetQuorvinApp();
   ConvertOptions options;
   options.strSourceFolder = options.strDestFolder = app ? app->m_strLastPath : std::string();
   options.bOverwrite = app && app->m_bConvertReplace;
   options.nJobs = app ? app->m_nConvertJobs : 0;
-  if (!ShowConvertSheet(frame, options)) return;
+  if (!ShowConvertSheet(frame->FrameWidget(), options)) return;
   // The box is remembered for the next run.
   if (app) app->m_bConvertReplace = options.bOverwrite;
   // The quality as the sheet left it; later changes do not reach a running conversion.

@@ -7,12 +7,10 @@
 #include "convert/ConvertImage.h"
 #include "convert/ConvertPages.h"
 #include "dialogs/QuorvinDialog.h"
-#include "frame/MainFrame.h"
-#include "frame/QuorvinCombo.h"
+#include "frame/FrameServices.h"
 #include "image/PictureView.h"
 #include "platform/codepage/CodePage.h"
 #include "text/QuorvinDoc.h"
-#include "tree/LeftView.h"
 
 void SplitSaveName(const std::string& path, std::string& initialName, std::string& defaultExt) {
   // Only a dot in the file's own name starts an extension.
@@ -62,15 +60,8 @@ void SavePictureAs(CPictureView& view) {
 
   // The next load reads the written file afresh, even under the same name.
   view.m_strPath.clear();
-  CMainFrame* frame = AfxGetMainFrame();
-  if (frame && frame->IsExplorerShown())
-    if (CLeftView* tree = frame->GetLeftView()) tree->Refresh();
-  if (CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr) {
-    const int i = combo->findText("100%");
-    if (i >= 0) {
-      combo->setCurrentIndex(i);
-      combo->setEditText(combo->itemText(i));
-    }
-  }
+  CFrameServices* frame = AfxGetFrameServices();
+  if (frame && frame->IsExplorerShown()) frame->RefreshTree();
+  if (frame) frame->SelectZoomText("100%");
   if (CQuorvinDoc* doc = view.GetDocument()) doc->OnOpenDocument(path);
 }

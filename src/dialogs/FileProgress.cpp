@@ -4,13 +4,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "convert/BatchConversion.h"
 #include "dialogs/DialogUnits.h"
-#include "frame/MainFrame.h"
 #include "platform/codepage/CodePage.h"
 
-CFileProgress::CFileProgress(CMainFrame* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint), m_pNotifyWnd(owner) {
+CFileProgress::CFileProgress(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint) {
   setObjectName("FileProgress");
   const QFont f = font();
   auto place = [&](QWidget* w, int x, int y, int cx, int cy) { w->setGeometry(DialogUnitsToPixels(f, x, y, cx, cy)); };
@@ -26,22 +23,11 @@ CFileProgress::CFileProgress(CMainFrame* owner)
   place(m_wndProgress, 5, 34, 172, 14);
   m_wndCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
   place(m_wndCancel, 181, 34, 30, 14);
-  connect(m_wndCancel, &QPushButton::clicked, this, &CFileProgress::OnCancel);
+  connect(m_wndCancel, &QPushButton::clicked, this, &CFileProgress::cancelRequested);
   setFixedSize(DialogUnitsToPixels(f, 0, 0, 218, 55).size());
 }
 
 void CFileProgress::SetFrom(const std::string& text) { m_wndFrom->setText(CodePage::ToQString(text)); }
 void CFileProgress::SetTo(const std::string& text) { m_wndTo->setText(CodePage::ToQString(text)); }
 
-void CFileProgress::reject() { OnCancel(); }
-
-void CFileProgress::OnCancel() {
-  QPointer<CMainFrame> target = m_pNotifyWnd;
-  if (!target) return;
-  QMetaObject::invokeMethod(
-      target,
-      [target] {
-        if (target) target->OnConvertMessage(WM_CONVERT_CANCEL, 0, {});
-      },
-      Qt::QueuedConnection);
-}
+void CFileProgress::reject() { Q_EMIT cancelRequested(); }

@@ -1,22 +1,20 @@
 #pragma once
 // The modeless progress dialog of a batch conversion: which file is converted, how far the
-// run has come, and a Cancel button that asks the owner to stop.
+// run has come, and a Cancel button (or Escape) that asks whoever listens to stop.
 
 #include <QDialog>
-#include <QPointer>
 #include <string>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class CMainFrame;
 
 class CFileProgress : public QDialog {
   Q_OBJECT
 public:
   enum { IDD = 101, IDC_FROM = 1045, IDC_TO = 1046, IDC_PROGRESS = 1044, IDC_CANCEL = 1047 };
 
-  explicit CFileProgress(CMainFrame* owner);
+  explicit CFileProgress(QWidget* owner);
 
   void SetFrom(const std::string& text);
   void SetTo(const std::string& text);
@@ -25,15 +23,14 @@ public:
   QLabel* ToLabel() const { return m_wndTo; }
   QPushButton* CancelButton() const { return m_wndCancel; }
 
-  // Receives the cancel request (0x501), queued as a posted message would be.
-  QPointer<CMainFrame> m_pNotifyWnd;
+Q_SIGNALS:
+  // The user asked to stop; the dialog stays until its owner closes it.
+  void cancelRequested();
 
 protected:
   void reject() override;  // Escape asks to cancel too; only the owner closes the dialog
 
 private:
-  void OnCancel();
-
   QLabel* m_wndFrom = nullptr;
   QLabel* m_wndTo = nullptr;
   QProgressBar* m_wndProgress = nullptr;

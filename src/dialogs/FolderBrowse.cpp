@@ -7,7 +7,7 @@
 
 #include "app/QuorvinApp.h"
 #include "dialogs/ModalRun.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "platform/codepage/CodePage.h"
 
 namespace {
@@ -49,7 +49,8 @@ bool BrowseForFolder(FolderBrowseRequest& request) {
 
 std::string PickFolder(const std::string& initial, const std::string& title) {
   FolderBrowseRequest request;
-  request.hwndOwner = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
+  request.hwndOwner = frame ? frame->FrameWidget() : nullptr;
   request.strInitial = initial;
   request.strTitle = title;
   BrowseForFolder(request);

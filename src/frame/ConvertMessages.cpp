@@ -7,7 +7,6 @@
 
 #include "convert/BatchConversion.h"
 #include "dialogs/FileProgress.h"
-#include "tree/LeftView.h"
 
 // The conversion worker's messages; handled on the user-interface thread.
 void CMainFrame::OnConvertMessage(int message, long long param, const std::string& text) {
@@ -18,6 +17,9 @@ void CMainFrame::OnConvertMessage(int message, long long param, const std::strin
       setCursor(Qt::WaitCursor);
       delete m_pProgressDlg;
       m_pProgressDlg = new CFileProgress(this);
+      // The cancel request arrives as a posted message would: after the current one.
+      connect(m_pProgressDlg, &CFileProgress::cancelRequested, this,
+              [this] { OnConvertMessage(WM_CONVERT_CANCEL, 0, {}); }, Qt::QueuedConnection);
       m_pProgressDlg->SetFrom({});
       m_pProgressDlg->SetTo({});
       // The whole count: the bar is not limited to 16 bits.
@@ -46,7 +48,7 @@ void CMainFrame::OnConvertMessage(int message, long long param, const std::strin
     case WM_CONVERT_END:
       delete m_pProgressDlg;
       m_pProgressDlg = nullptr;
-      if (CLeftView* tree = GetLeftView()) tree->Refresh();
+      RefreshTree();
       if (!text.empty()) ShowPathInTree(text);
       unsetCursor();
       break;

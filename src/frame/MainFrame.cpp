@@ -69,6 +69,7 @@ private:
 }  // namespace
 
 CMainFrame* AfxGetMainFrame() { return g_pMainFrame; }
+CFrameServices* AfxGetFrameServices() { return g_pMainFrame; }
 
 CMainFrame::CMainFrame(CQuorvinDoc* pDoc)
     : m_pDocument(pDoc), m_strFilter(BuildPatternList(0)), m_nFilterCmd(ID_FILTER_ALL_MEDIA) {
@@ -405,29 +406,11 @@ void CMainFrame::SwitchView(int kind) {
     }
   }
 
-  CQuorvinViewBase* right = GetRightView();
-  if (right) {
-    switch (m_nViewKind) {
-      case VIEW_TEXT:
-        right->OnInitialUpdate();
-        LeaveFullScreen();
-        break;
-      case VIEW_IMAGE:
-        if (auto* pv = dynamic_cast<CPictureView*>(right)) pv->LoadPicture();
-        break;
-      case VIEW_FOLDER:
-        if (auto* fv = dynamic_cast<CFolderView*>(right)) {
-          const std::string path = m_pLeftView ? m_pLeftView->GetSelectedPath() : std::string();
-          LeaveFullScreen();
-          fv->ShowFolder(path);
-        }
-        break;
-      case VIEW_MEDIA:
-        if (auto* mv = dynamic_cast<CMediaView*>(right)) mv->OpenMedia();
-        break;
-      default: break;
-    }
-  }
+  // Hand the view its item. A text or a folder is never shown in full screen.
+  if (m_nViewKind == VIEW_FOLDER) LeaveFullScreen();
+  if (CQuorvinViewBase* right = GetRightView())
+    right->OnShow(m_pLeftView && m_nViewKind == VIEW_FOLDER ? m_pLeftView->GetSelectedPath() : std::string());
+  if (m_nViewKind == VIEW_TEXT) LeaveFullScreen();
   UpdateBarsForKind(m_nViewKind);
 }
 
@@ -481,27 +464,22 @@ void CMainFrame::SetActiveView(CQuorvinViewBase* view) {
 
 void CMainFrame::RedrawRightView(int kind) {
   CQuorvinViewBase* right = GetRightView();
-  switch (kind) {
-    case VIEW_TEXT:
-      if (m_pLeftView) m_pLeftView->Refresh();
-      break;
-    case VIEW_IMAGE:
-      if (auto* pv = dynamic_cast<CPictureView*>(right)) {
-        pv->RecalcImageLayout();
-        pv->viewport()->repaint();
-      }
-      break;
-    case VIEW_MEDIA:
-      if (auto* mv = dynamic_cast<CMediaView*>(right)) {
-        mv->RelayoutVideo();
-        mv->repaint();
-      }
-      break;
-    case VIEW_FOLDER:
-      if (right) right->Widget()->repaint();
-      break;
-    default: break;
+  if (kind == VIEW_TEXT) {
+    // The text view keeps its layout; the tree is refreshed instead.
+    if (m_pLeftView) m_pLeftView->Refresh();
+  } else if (right && kind >= VIEW_FOLDER && kind <= VIEW_MEDIA) {
+    right->Relayout();
   }
+}
+
+bool CMainFrame::StepZoom(int nID) { return m_wndZoomCombo && m_wndZoomCombo->StepZoom(nID); }
+
+void CMainFrame::SelectZoomText(const std::string& text) {
+  if (!m_wndZoomCombo) return;
+  const int i = m_wndZoomCombo->findText(QString::fromStdString(text));
+  if (i < 0) return;
+  m_wndZoomCombo->setCurrentIndex(i);
+  m_wndZoomCombo->setEditText(m_wndZoomCombo->itemText(i));
 }
 
 std::string CMainFrame::GetZoomText() const {
@@ -517,14 +495,26 @@ bool CMainFrame::ShowPathInTree(const std::string& path) {
   return true;
 }
 
-bool CMainFrame::FilterAdmits(const std::string& filter, const std::string& path) {
-  if (filter == ALL_FILES_PATTERN) return true;
-  const size_t dot = CodePage::FindLastChar(path, '.');
-  const std::string pattern = "*." + CodePage::ToLowerMB(dot == std::string::npos ? std::string() : path.substr(dot + 1));
-  if (dot == std::string::npos) return false;
-  for (const std::string& p : SplitString(filter, ';'))
-    if (p == pattern) return true;
-  return false;
+void CMainFrame::RefreshTree() {
+  if (m_pLeftView) m_pLeftView->Refresh();
+}
+
+void CMainFrame::FocusTree() {
+  if (m_pLeftView) m_pLeftView->setFocus(Qt::TabFocusReason);
+}
+
+void CMainFrame::SelectTreeItem(QTreeWidgetItem* item) {
+  if (m_pLeftView && item && m_bExplorer) m_pLeftView->setCurrentItem(item);
+}
+
+void CMainFrame::ShowTreeContextMenu(QTreeWidgetItem* item, const QPoint& globalPos) {
+  if (m_pLeftView && item) m_pLeftView->ShowContextMenu(item, globalPos);
+}
+
+void CMainFrame::SelectAdjacentFile(bool bPrevious) {
+  if (!m_pLeftView) return;
+  if (bPrevious) m_pLeftView->SelectPrevFile();
+  else m_pLeftView->SelectNextFile();
 }
 
 void CMainFrame::AdmitInFilter(const std::string& path) {
@@ -674,6 +664,8 @@ void CMainFrame::OnUpdateFrameTitle() {
   const std::string title = m_pDocument ? m_pDocument->GetTitle() : std::string();
   setWindowTitle(title.empty() ? QString("Quorvin") : "Quorvin - " + CodePage::ToQString(title));
 }
+
+void CMainFrame::SetCaption(const std::string& text) { setWindowTitle(CodePage::ToQString(text)); }
 
 void CMainFrame::EnableFrame(bool bEnable) {
   // Disabling the window takes the keyboard focus away; it comes back where it was.

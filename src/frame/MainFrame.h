@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CommandTarget.h"
+#include "frame/FrameServices.h"
 
 class QAction;
 class QLabel;
@@ -28,7 +29,7 @@ class CFileProgress;
 
 extern bool g_bTreeBeforeFullScreen;
 
-class CMainFrame : public QMainWindow, public CCmdTarget {
+class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices {
   Q_OBJECT
 public:
   explicit CMainFrame(CQuorvinDoc* pDoc);
@@ -38,38 +39,41 @@ public:
   bool Create();
 
   // View switching.
-  void SwitchView(int kind);
-  CQuorvinViewBase* GetRightView() const;
+  void SwitchView(int kind) override;
+  CQuorvinViewBase* GetRightView() const override;
   CLeftView* GetLeftView() const;
   void RedrawRightView(int kind);
-  std::string GetZoomText() const;
+  std::string GetZoomText() const override;
   void UpdateBarsForKind(int kind);
   int ViewKind() const { return m_nViewKind; }
 
   // Status bar.
-  void SetStatusText(int pane, const std::string& text, bool bAppend = false);
-  std::string GetStatusText(int pane) const;
+  void SetStatusText(int pane, const std::string& text, bool bAppend = false) override;
+  std::string GetStatusText(int pane) const override;
   // Panes 1 and 2 get widths 120 and 80, the texts and their normal (sunken) look.
-  void SetInfoPanes(const std::string& text1, const std::string& text2);
+  void SetInfoPanes(const std::string& text1, const std::string& text2) override;
   // Panes 1 and 2 at widths 120 and 80, blank, without border and disabled.
-  void SetInfoPanesDisabled();
-  QWidget* StatusPane(int pane) const;
-  QStatusBar* MessageBar() const;
+  void SetInfoPanesDisabled() override;
+  QWidget* StatusPane(int pane) const override;
+  QStatusBar* MessageBar() const override;
 
   // Tree services.
-  bool ShowPathInTree(const std::string& path);
-  std::string GetFilter() const { return m_strFilter; }
-  void AdmitInFilter(const std::string& path);
-  // True when the filter would list the file (the tree's own rule).
-  static bool FilterAdmits(const std::string& filter, const std::string& path);
+  bool ShowPathInTree(const std::string& path) override;
+  std::string GetFilter() const override { return m_strFilter; }
+  void AdmitInFilter(const std::string& path) override;
+  void RefreshTree() override;
+  void FocusTree() override;
+  void SelectTreeItem(QTreeWidgetItem* item) override;
+  void ShowTreeContextMenu(QTreeWidgetItem* item, const QPoint& globalPos) override;
+  void SelectAdjacentFile(bool bPrevious) override;
 
   // Window modes.
   void ToggleExplorer();
-  void ToggleFullScreen(bool bToggle = true);
-  void LeaveFullScreen() { ToggleFullScreen(false); }
+  void ToggleFullScreen(bool bToggle = true) override;
+  void LeaveFullScreen() override { ToggleFullScreen(false); }
   void ToggleTopMost();
-  bool IsFullScreen() const { return m_bFullScreen; }
-  bool IsExplorerShown() const { return m_bExplorer; }
+  bool IsFullScreen() const override { return m_bFullScreen; }
+  bool IsExplorerShown() const override { return m_bExplorer; }
   bool IsTopMost() const { return m_bTopMost; }
 
   // The bars as the user wants them: the tool bars (the zoom and rotate bars also follow
@@ -82,20 +86,24 @@ public:
   // The view commands go to first, whatever widget has the keyboard focus: the right view
   // once something was opened in it or it was clicked.
   CQuorvinViewBase* GetActiveView() const;
-  void SetActiveView(CQuorvinViewBase* view);
+  void SetActiveView(CQuorvinViewBase* view) override;
 
   // Commands.
   CCommandRouter* Router() const { return m_pRouter.get(); }
   // True when the key is one of the accelerators.
-  bool IsAccelerator(QKeyCombination key) const;
+  bool IsAccelerator(QKeyCombination key) const override;
   // Runs a command through the routing; false when it was disabled (and not run).
-  bool ExecuteCommand(int nID);
+  bool ExecuteCommand(int nID) override;
   CCmdUI QueryCommand(int nID);
   QAction* Action(int nID) const;
   // A context menu built from a pop-up of the main menu, by position.
-  std::unique_ptr<QMenu> CreatePopupFromMainMenu(int position, QWidget* parent);
+  std::unique_ptr<QMenu> CreatePopupFromMainMenu(int position, QWidget* parent) override;
   int FilterCmd() const { return m_nFilterCmd; }
   CQuorvinCombo* ZoomCombo() const { return m_wndZoomCombo; }
+  bool StepZoom(int nID) override;
+  void SelectZoomText(const std::string& text) override;
+  QWidget* FrameWidget() override { return this; }
+  void SetCaption(const std::string& text) override;
   QToolBar* ToolBar(int band) const;
 
   bool HandlesCommand(int nID) const override;
@@ -109,12 +117,12 @@ public:
   void ShowOptions();
   void StartConvert();
 
-  CQuorvinDoc* GetDocument() const { return m_pDocument; }
+  CQuorvinDoc* GetDocument() const override { return m_pDocument; }
   // The caption: "Quorvin - <document title>", or "Quorvin" for an untitled document.
-  void OnUpdateFrameTitle();
+  void OnUpdateFrameTitle() override;
 
   // The frame is disabled while a folder builds its thumbnails.
-  void EnableFrame(bool bEnable);
+  void EnableFrame(bool bEnable) override;
 
   // Opens a file through the document, as File -> Open does.
   bool OpenDocumentFile(const std::string& path);
@@ -125,7 +133,7 @@ public:
   void OpenDroppedFiles(const QMimeData* data);
 
   // The conversion worker's private messages, handled on this thread.
-  void OnConvertMessage(int message, long long param, const std::string& text);
+  void OnConvertMessage(int message, long long param, const std::string& text) override;
 
 protected:
   void closeEvent(QCloseEvent* e) override;

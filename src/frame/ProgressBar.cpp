@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QStatusBar>
 
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "frame/OwnerDrawMenu.h"
 #include "resources/CommandIds.h"
 #include "resources/Strings.h"
@@ -32,19 +32,19 @@ CProgressBar::CProgressBar(const std::string& caption, int nSize, int nMaxValue,
 CProgressBar::~CProgressBar() { Clear(); }
 
 QStatusBar* CProgressBar::FindStatusBar() {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   return frame ? frame->MessageBar() : nullptr;
 }
 
 QWidget* CProgressBar::Pane() const {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame || !m_pStatusBar || frame->MessageBar() != m_pStatusBar) return nullptr;
   return frame->StatusPane(m_nPane);
 }
 
 bool CProgressBar::Create(const std::string& caption, int nSize, int nMaxValue, bool bSmooth, int nPane) {
   QStatusBar* bar = FindStatusBar();
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!bar || !frame || !frame->StatusPane(nPane)) return false;
   if (m_pStatusBar && m_pStatusBar != bar) return false;
   m_pStatusBar = bar;
@@ -73,7 +73,7 @@ void CProgressBar::Resize() {
   QWidget* pane = Pane();
   if (!pane || !m_pStatusBar) return;
   if (isVisible()) {
-    CMainFrame* frame = AfxGetMainFrame();
+    CFrameServices* frame = AfxGetFrameServices();
     if (frame->GetStatusText(m_nPane) != m_strMessage) frame->SetStatusText(m_nPane, m_strMessage);
   }
   const QFontMetrics fm(m_pStatusBar->font());
@@ -93,7 +93,7 @@ void CProgressBar::Clear() {
   if (pane) pane->removeEventFilter(this);
   m_pStatusBar->removeEventFilter(this);
   hide();
-  if (CMainFrame* frame = AfxGetMainFrame(); frame && pane)
+  if (CFrameServices* frame = AfxGetFrameServices(); frame && pane)
     frame->SetStatusText(m_nPane, m_nPane == 0 ? LoadResString(ID_IDLE_MESSAGE) : m_strPrevText);
   m_pStatusBar->update();
 }

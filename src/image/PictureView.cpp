@@ -16,15 +16,13 @@
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"  // g_bUnattended
 #include "convert/SavePictureAs.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "frame/MenuCopy.h"
-#include "frame/QuorvinCombo.h"
 #include "image/IconFile.h"
 #include "image/ImageGeometry.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
-#include "tree/LeftView.h"
 
 namespace {
 
@@ -89,7 +87,7 @@ void CPictureView::ReadImageFile() {
   auto data = std::make_unique<std::string>();
   if (!Imaging::ReadFileBytes(m_strPath, *data)) {
     // The document's open reports the file error for the cause; the view just shows nothing.
-    if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes("", "");
+    if (CFrameServices* frame = AfxGetFrameServices()) frame->SetInfoPanes("", "");
     return;
   }
   m_hImageData = std::move(data);
@@ -100,7 +98,7 @@ void CPictureView::ReadImageFile() {
 
 void CPictureView::RecalcImageLayout() {
   if (m_bFrozen || !m_pImage) return;
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   m_sizeImage = QSize(m_pImage->Width(), m_pImage->Height());
   const QSize client = viewport()->size();
   if (m_sizeImage.isEmpty()) {
@@ -162,9 +160,14 @@ void CPictureView::DrawNow() {
 
 void CPictureView::RedrawAll() { viewport()->repaint(); }
 
+void CPictureView::Relayout() {
+  RecalcImageLayout();
+  viewport()->repaint();
+}
+
 void CPictureView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (frame && frame->GetZoomText() == "X%") RecalcImageLayout();
 }
 
@@ -213,22 +216,21 @@ void CPictureView::OnCommand(int nID) {
     case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); break;
     case ID_FILE_SAVE_AS: SavePictureAs(*this); break;
     case ID_VIEW_FULLSCREEN_TOGGLE:
-      if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
+      if (CFrameServices* frame = AfxGetFrameServices()) frame->ToggleFullScreen();
       break;
     default: break;
   }
 }
 
 void CPictureView::OnZoomCommand(int nID) {
-  CMainFrame* frame = AfxGetMainFrame();
-  CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr;
-  if (!combo || !combo->StepZoom(nID)) return;
+  CFrameServices* frame = AfxGetFrameServices();
+  if (!frame || !frame->StepZoom(nID)) return;
   RecalcImageLayout();
   RedrawAll();
 }
 
 void CPictureView::OnTurnCommand(int nID) {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if ((frame && frame->GetRightView() != this) || !m_pImage) return;
   switch (nID) {
     case ID_IMAGE_TURN_LEFT: m_pImage->RotateFlip(Imaging::Rotate270FlipNone); break;
@@ -350,7 +352,7 @@ void CPictureView::mouseReleaseEvent(QMouseEvent* e) {
 
 void CPictureView::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->ToggleFullScreen();
 }
 
 void CPictureView::wheelEvent(QWheelEvent* e) {
@@ -358,7 +360,7 @@ void CPictureView::wheelEvent(QWheelEvent* e) {
     e->ignore();
     return;
   }
-  if (CMainFrame* frame = AfxGetMainFrame())
+  if (CFrameServices* frame = AfxGetFrameServices())
     frame->ExecuteCommand(e->angleDelta().y() > 0 ? ID_FILE_PREVIOUS : ID_FILE_NEXT);
   e->accept();
 }
@@ -366,7 +368,7 @@ void CPictureView::wheelEvent(QWheelEvent* e) {
 bool CPictureView::focusNextPrevChild(bool) { return false; }  // Tab goes to the tree (keyPressEvent)
 
 void CPictureView::keyPressEvent(QKeyEvent* e) {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   const int key = e->key();
   const Qt::KeyboardModifiers mods = e->modifiers();
   e->accept();
@@ -375,7 +377,7 @@ void CPictureView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-    if (frame && frame->GetLeftView()) frame->GetLeftView()->setFocus(Qt::TabFocusReason);
+    if (frame) frame->FocusTree();
     return;
   }
   if (mods & Qt::ShiftModifier) {
@@ -396,7 +398,7 @@ void CPictureView::keyPressEvent(QKeyEvent* e) {
 }
 
 std::unique_ptr<QMenu> CPictureView::BuildContextMenu() {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame) return nullptr;
   std::unique_ptr<QMenu> viewMenu = frame->CreatePopupFromMainMenu(MENU_VIEW, this);
   std::unique_ptr<QMenu> fileMenu = frame->CreatePopupFromMainMenu(MENU_FILE, this);

@@ -27,6 +27,8 @@ public:
 
   QWidget* Widget() override { return this; }
   void OnInitialUpdate() override;
+  void OnShow(const std::string&) override { LoadPicture(); }
+  void Relayout() override;
   void ContributeState(QJsonObject& state) const override;
 
   bool HandlesCommand(int nID) const override;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "media/MediaImages.h"
 #include "media/MediaView.h"
 
@@ -263,7 +263,7 @@ void CMediaBar::OnTimer() {
   m_sliderPos.repaint();
   if (m_nLastPos == 0 || m_nLastPos >= m_sliderPos.GetRangeMax()) StopPlayback();
   const std::string time = FormatPlayTime(player.GetPositionSeconds()) + "/" + FormatPlayTime(player.GetLengthSeconds());
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes(player.m_strDeviceType, time);
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->SetInfoPanes(player.m_strDeviceType, time);
 }
 
 void CMediaBar::PlaceBar(bool bShown) {

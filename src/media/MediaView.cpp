@@ -14,15 +14,13 @@
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "frame/MenuCopy.h"
-#include "frame/QuorvinCombo.h"
 #include "image/ImageGeometry.h"
 #include "media/MediaBar.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
-#include "tree/LeftView.h"
 
 namespace {
 
@@ -113,7 +111,7 @@ void CMediaView::OpenMedia() {
 
 void CMediaView::LayoutVideo() {
   if (m_nKind != FT_MOVIE) return;
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   m_bFullScreenLayout = frame && frame->IsFullScreen();
   m_rcVideo = ComputeVideoLayout(frame ? frame->GetZoomText() : "X%", width(), height(), m_bFullScreenLayout,
                                  m_rcNatural.size());
@@ -130,10 +128,14 @@ void CMediaView::RelayoutVideo() {
   PlaceVideo();
 }
 
+void CMediaView::Relayout() {
+  RelayoutVideo();
+  repaint();
+}
+
 void CMediaView::SelectZoom(int nID) {
-  CMainFrame* frame = AfxGetMainFrame();
-  CQuorvinCombo* combo = frame ? frame->ZoomCombo() : nullptr;
-  if (combo && combo->StepZoom(nID)) RelayoutVideo();
+  CFrameServices* frame = AfxGetFrameServices();
+  if (frame && frame->StepZoom(nID)) RelayoutVideo();
 }
 
 void CMediaView::OnZoomFit() { SelectZoom(ID_ZOOM_FIT); }
@@ -164,7 +166,7 @@ void CMediaView::OnCommand(int nID) {
 }
 
 std::unique_ptr<QMenu> CMediaView::BuildContextMenu() {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame) return nullptr;
   std::unique_ptr<QMenu> viewMenu = frame->CreatePopupFromMainMenu(MENU_VIEW, this);
   std::unique_ptr<QMenu> editMenu = frame->CreatePopupFromMainMenu(MENU_EDIT, this);
@@ -210,26 +212,19 @@ void CMediaView::mousePressEvent(QMouseEvent* e) {
 
 void CMediaView::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->ToggleFullScreen();
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->ToggleFullScreen();
 }
 
 void CMediaView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
-    if (CMainFrame* frame = AfxGetMainFrame()) frame->LeaveFullScreen();
+    if (CFrameServices* frame = AfxGetFrameServices()) frame->LeaveFullScreen();
   }
   QWidget::keyPressEvent(e);
 }
 
 void CMediaView::wheelEvent(QWheelEvent* e) {
-  CMainFrame* frame = AfxGetMainFrame();
-  CLeftView* tree = frame ? frame->GetLeftView() : nullptr;
-  if (tree) {
-    if (e->angleDelta().y() > 0) {
-      tree->SelectPrevFile();
-    } else {
-      tree->SelectNextFile();
-    }
-  }
+  CFrameServices* frame = AfxGetFrameServices();
+  if (frame) frame->SelectAdjacentFile(e->angleDelta().y() > 0);
   e->accept();
 }
 

@@ -26,6 +26,8 @@ public:
 
   QWidget* Widget() override { return this; }
   void OnInitialUpdate() override;
+  void OnShow(const std::string&) override { OpenMedia(); }
+  void Relayout() override;
   // Closes the device at once: the next media view opens the same alias.
   void OnViewClosing() override;
   void ContributeState(QJsonObject& state) const override;

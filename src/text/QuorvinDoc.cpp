@@ -16,7 +16,7 @@
 #include "app/MessageBox.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/Encoding.h"
 #include "text/TextCodePage.h"
@@ -173,7 +173,7 @@ CQuorvinDoc::LoadResult CQuorvinDoc::Serialize(int fd, const std::string& path) 
   m_strPathName = path;
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->AddToRecentFileList(path);
   m_strShownPath = path;
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->ShowPathInTree(path);
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->ShowPathInTree(path);
   return LoadResult::Ok;
 }
 
@@ -284,7 +284,7 @@ void CQuorvinDoc::CheckFileOnDisk() {
   if (same || m_bChangedOnDisk) return;
   m_bChangedOnDisk = true;
   const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
-  if (CMainFrame* frame = AfxGetMainFrame())
+  if (CFrameServices* frame = AfxGetFrameServices())
     frame->SetStatusText(0, ja ? "ファイルがディスク上で変更されました。F5 キーで読み込み直します。"
                                : "The file has changed on disk. Press F5 to load it again.");
 }
@@ -311,7 +311,7 @@ bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
     viewKind = VIEW_MEDIA;
   }
 
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (frame) frame->SwitchView(viewKind);
   ClearLines();
   if (frame) frame->AdmitInFilter(path);
@@ -363,5 +363,5 @@ void CQuorvinDoc::ReportLoadFailure(LoadResult result, int error, const std::str
 
 void CQuorvinDoc::SetTitle(const std::string& title) {
   m_strTitle = title;
-  if (CMainFrame* frame = AfxGetMainFrame(); frame && frame->GetDocument() == this) frame->OnUpdateFrameTitle();
+  if (CFrameServices* frame = AfxGetFrameServices(); frame && frame->GetDocument() == this) frame->OnUpdateFrameTitle();
 }

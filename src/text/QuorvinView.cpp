@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/Encoding.h"
 #include "resources/CommandIds.h"
@@ -72,7 +72,7 @@ CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
 
 CQuorvinView::~CQuorvinView() {
   // The panes are shared with the other views: leave them as they normally look.
-  if (CMainFrame* frame = AfxGetMainFrame()) frame->SetInfoPanes(frame->GetStatusText(1), frame->GetStatusText(2));
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->SetInfoPanes(frame->GetStatusText(1), frame->GetStatusText(2));
 }
 
 void CQuorvinView::OnInitialUpdate() { viewport()->update(); }
@@ -290,7 +290,7 @@ void CQuorvinView::ApplyEffects() {
 }
 
 void CQuorvinView::UpdateRowColStatus() {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame || frame->GetRightView() != this) return;
   if (m_model.LineCount() == 0) {
     frame->SetInfoPanesDisabled();
@@ -401,12 +401,12 @@ void CQuorvinView::OnScrollAction(bool bVertical, int action) {
 }
 
 void CQuorvinView::ShowContextMenu(const QPoint& globalPos) {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame) return;
   // Cut, Copy, Paste and Select All from Edit; First to Last from View's File menu.
-  const std::unique_ptr<QMenu> edit = frame->CreatePopupFromMainMenu(1, frame);
-  const std::unique_ptr<QMenu> view = frame->CreatePopupFromMainMenu(2, frame);
-  QMenu menu(frame);
+  const std::unique_ptr<QMenu> edit = frame->CreatePopupFromMainMenu(1, frame->FrameWidget());
+  const std::unique_ptr<QMenu> view = frame->CreatePopupFromMainMenu(2, frame->FrameWidget());
+  QMenu menu(frame->FrameWidget());
   menu.setObjectName("textContextMenu");
   if (edit) {
     const QList<QAction*> items = edit->actions();

@@ -23,6 +23,7 @@ public:
 
   QWidget* Widget() override { return this; }
   void OnInitialUpdate() override;
+  void OnShow(const std::string&) override { OnInitialUpdate(); }
   void ContributeState(QJsonObject& state) const override;
 
   // Select All is the view's own; font and colours come forwarded from the frame.

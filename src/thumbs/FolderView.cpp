@@ -17,14 +17,12 @@
 #include "app/FolderItems.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
-#include "frame/ExplorerSplitter.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "frame/ProgressBar.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
 #include "thumbs/ThumbnailGrid.h"
-#include "tree/LeftView.h"
 
 namespace {
 
@@ -46,7 +44,7 @@ CFolderView::~CFolderView() = default;
 
 void CFolderView::OnInitialUpdate() {
   SetScrollSizes(QSize(100, 100), QSize(), QSize());
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame) return;
   if (!g_strCmdLineFile.empty()) {
     const std::string file = g_strCmdLineFile;
@@ -79,8 +77,7 @@ void CFolderView::ShowFolder(const std::string& path) {
   m_strFolder = path;
   if (m_pDocument) m_pDocument->SetShownPath(path);
 
-  QPointer<CMainFrame> frame(AfxGetMainFrame());
-  if (frame) frame->EnableFrame(false);
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->EnableFrame(false);
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
   const int build = ++m_nBuild;
@@ -120,6 +117,8 @@ void CFolderView::ShowFolder(const std::string& path) {
     }
   }
   // The view went away, or a newer build took over, while events were handled.
+  // (The window may have gone too: ask for it afresh.)
+  CFrameServices* frame = AfxGetFrameServices();
   if (!self || m_nBuild != build) {
     QApplication::restoreOverrideCursor();
     if (frame) frame->EnableFrame(true);
@@ -132,7 +131,7 @@ void CFolderView::ShowFolder(const std::string& path) {
 
   if (frame) {
     frame->EnableFrame(true);
-    frame->setWindowTitle(CodePage::ToQString(std::string(APP_TITLE) + " - " + m_strFolder));
+    frame->SetCaption(std::string(APP_TITLE) + " - " + m_strFolder);
   }
   PaintGrid();
   QApplication::restoreOverrideCursor();
@@ -235,7 +234,7 @@ void CFolderView::OnMouseMove(QPoint p) {
   CThumbnailItem& hot = *m_items[static_cast<size_t>(m_nHot)];
   hot.m_nState = CThumbnailItem::STATE_HOT;
   hot.RedrawCell();
-  if (CMainFrame* frame = AfxGetMainFrame()) {
+  if (CFrameServices* frame = AfxGetFrameServices()) {
     const FileInfoText info = BuildFileInfoText(hot.m_pItem->szPath);
     const bool folder = info.attributes >= 0 && (info.attributes & FILE_ATTRIBUTE_DIRECTORY);
     frame->SetStatusText(0, info.text);
@@ -267,9 +266,8 @@ void CFolderView::contextMenuEvent(QContextMenuEvent* e) {
 
 void CFolderView::OnOpen() {
   const FolderItem* item = HotItem();
-  CMainFrame* frame = AfxGetMainFrame();
-  if (!item || !item->hItem || !frame || !frame->m_wndSplitter || !frame->m_wndSplitter->IsLeftShown()) return;
-  if (CLeftView* tree = frame->GetLeftView()) tree->setCurrentItem(item->hItem);
+  CFrameServices* frame = AfxGetFrameServices();
+  if (item && item->hItem && frame) frame->SelectTreeItem(item->hItem);
 }
 
 void CFolderView::OnShellOpen() {
@@ -278,9 +276,8 @@ void CFolderView::OnShellOpen() {
 
 void CFolderView::ShowHotContextMenu(QPoint globalPos) {
   const FolderItem* item = HotItem();
-  CMainFrame* frame = AfxGetMainFrame();
-  CLeftView* tree = frame ? frame->GetLeftView() : nullptr;
-  if (item && item->hItem && tree) tree->ShowContextMenu(item->hItem, globalPos);
+  CFrameServices* frame = AfxGetFrameServices();
+  if (item && item->hItem && frame) frame->ShowTreeContextMenu(item->hItem, globalPos);
 }
 
 void CFolderView::wheelEvent(QWheelEvent* e) {

@@ -20,6 +20,7 @@ public:
 
   QWidget* Widget() override { return this; }
   void OnInitialUpdate() override;
+  void OnShow(const std::string& selectedPath) override { ShowFolder(selectedPath); }
   void ContributeState(QJsonObject& state) const override;
 
   // Builds the cells of the folder (the entries in g_folderItems) and makes the thumbnails

@@ -16,7 +16,7 @@
 #include "app/FolderItems.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
-#include "frame/MainFrame.h"
+#include "frame/FrameServices.h"
 #include "image/IconFile.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/shell/ShellIcons.h"
@@ -53,7 +53,7 @@ bool PassesFilter(const std::string& path, const std::string& filter, int isDire
     isDirectory = ::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
   }
   if (isDirectory) return true;
-  return CMainFrame::FilterAdmits(filter, path);
+  return FilterAdmits(filter, path);
 }
 
 // Restores the cursor and redrawing however the listing ends.
@@ -139,7 +139,7 @@ void CLeftView::PopulateRoot() {
 }
 
 std::string CLeftView::CurrentFilter() const {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   return frame ? frame->GetFilter() : std::string(ALL_FILES_PATTERN);
 }
 
@@ -326,7 +326,7 @@ void CLeftView::OnSelChanged(QTreeWidgetItem* item) {
     SelectPath(GetShortcutWorkDir(path));
     return;
   }
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->m_strLastPath = GetFolderOfPath(path);
   const FileInfoText info = BuildFileInfoText(path);
   if (info.attributes < 0) {
@@ -358,7 +358,7 @@ void CLeftView::OpenItem(bool bShellOpen) {
     return;
   }
   CQuorvinDoc* doc = GetDocument();
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   // Paths are compared exactly: names that differ only in case are different files here.
   if (doc && doc->GetShownPath() != path) {
     doc->DeleteContents();
@@ -491,7 +491,7 @@ void CLeftView::OnContextCommand(int nID) {
     case ID_TREE_SHELL_OPEN: OnCommand(nID); break;
     case ID_VIEW_REFRESH: Refresh(); break;
     case ID_TOOL_CONVERT:
-      if (CMainFrame* frame = AfxGetMainFrame()) frame->ExecuteCommand(ID_TOOL_CONVERT);
+      if (CFrameServices* frame = AfxGetFrameServices()) frame->ExecuteCommand(ID_TOOL_CONVERT);
       break;
     default: break;
   }
@@ -546,7 +546,7 @@ bool IsPaneSwitchKey(const QKeyEvent* k) {
 }  // namespace
 
 void CLeftView::MoveFocusToRightView() {
-  CMainFrame* frame = AfxGetMainFrame();
+  CFrameServices* frame = AfxGetFrameServices();
   if (!frame) return;
   if (CQuorvinViewBase* right = frame->GetRightView()) right->Widget()->setFocus(Qt::TabFocusReason);
 }
@@ -558,7 +558,7 @@ bool CLeftView::event(QEvent* e) {
     if (k->key() == Qt::Key_Escape || IsPaneSwitchKey(k)) {
       // A key that is also an accelerator (Ctrl+Shift+arrow) moves the focus and still runs
       // its command.
-      CMainFrame* frame = AfxGetMainFrame();
+      CFrameServices* frame = AfxGetFrameServices();
       if (k->key() != Qt::Key_Escape && frame && frame->IsAccelerator(k->keyCombination())) {
         MoveFocusToRightView();
         e->ignore();
@@ -571,7 +571,7 @@ bool CLeftView::event(QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Escape) {
-      if (CMainFrame* frame = AfxGetMainFrame()) frame->LeaveFullScreen();
+      if (CFrameServices* frame = AfxGetFrameServices()) frame->LeaveFullScreen();
       return true;
     }
     if (IsPaneSwitchKey(k)) {

@@ -381,7 +381,7 @@ TEST(FrameFilter, AdmitsByTheLastExtension) {
       {MoviePatternList(), "/p/a.ra", true}, {MoviePatternList(), "/p/a.mp3", true},
       {BuildPatternList(0), "/p/a.ra", false},
   };
-  for (const Row& r : rows) EXPECT_EQ(CMainFrame::FilterAdmits(r.filter, r.path), r.admitted) << r.path;
+  for (const Row& r : rows) EXPECT_EQ(FilterAdmits(r.filter, r.path), r.admitted) << r.path;
 }
 
 TEST_F(FrameTest, FilterCommandsSetTheTreeFilter) {
