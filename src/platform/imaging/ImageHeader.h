@@ -5,6 +5,7 @@
 // decoding (so a header claiming 100,000 × 100,000 pixels is refused before any allocation).
 
 #include <cstddef>
+#include <string>
 
 #include "platform/imaging/Image.h"
 
@@ -22,6 +23,9 @@ struct ImageHeader {
 };
 
 ImageHeader ParseImageHeader(const unsigned char* data, size_t size);
+// The header of a regular file from its first bytes only (what a budget needs to know before
+// the file is read); an unknown kind with size 0 when it cannot be read.
+ImageHeader ReadImageHeader(const std::string& path);
 
 // a × b for sizes read from a file, which may claim anything: the largest value a long long
 // holds when the true product would not fit.
