@@ -1,6 +1,5 @@
 #include "app/PathServices.h"
 
-#include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "app/QuorvinApp.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/shell/ShellCommands.h"
 
 std::vector<std::string> SplitString(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -86,16 +86,7 @@ std::string GetDataFolder() {
   return candidates[1];
 }
 
-bool OpenWithShell(const std::string& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  gchar* uri = g_file_get_uri(file);
-  GError* error = nullptr;
-  const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
-  if (error) g_error_free(error);
-  g_free(uri);
-  g_object_unref(file);
-  return ok;
-}
+bool OpenWithShell(const std::string& path) { return Shell::LaunchDefault(path); }
 
 namespace {
 

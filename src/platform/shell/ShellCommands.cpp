@@ -202,4 +202,15 @@ std::vector<std::pair<std::string, std::string>> FileProperties(const std::strin
   return rows;
 }
 
+bool LaunchDefault(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  gchar* uri = g_file_get_uri(file);
+  GError* error = nullptr;
+  const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  if (error) g_error_free(error);
+  g_free(uri);
+  g_object_unref(file);
+  return ok;
+}
+
 }  // namespace Shell
