@@ -41,6 +41,9 @@ std::string MciDeviceTypeForExtension(const std::string& ext) {
       {"mid, midi", "sequencer"},
       {"avi, dat, asf,asx, ivf, m3u, mp2v, mp3, mpv2, wax, wm, wma, wmv, wvx, wpl,mpg", "mpegvideo"},
       {"wmp, wmx", "mpegvideo2"},
+      // Extensions are cut to three characters: webm is "web", opus "opu", flac "fla".
+      {"mp4, m4v, mkv, web, mov, ogv", "mpegvideo"},
+      {"ogg, oga, opu, fla, m4a, aac", "waveaudio"},
   };
   for (const auto& [list, type] : kLists)
     if (ExtensionInList(ext, list)) return type;
@@ -200,6 +203,8 @@ int CMciPlayer::GetFrameRate() { return Query("status", " frame rate") ? StrToIn
 int CMciPlayer::GetLength() { return Query("status", " length") ? StrToInt(m_szReply) : 0; }
 
 int CMciPlayer::GetPosition() { return Query("status", " position") ? StrToInt(m_szReply) : 0; }
+
+bool CMciPlayer::HasDeviceStopped() { return !Query("status", " mode") || std::strcmp(m_szReply, "stopped") == 0; }
 
 QWidget* CMciPlayer::GetWindowHandle() {
   if (!m_bVideo) return nullptr;

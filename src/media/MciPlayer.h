@@ -59,6 +59,9 @@ public:
   int GetFrameRate();
   int GetLength();
   int GetPosition();
+  // The device has stopped by itself (its end, or its start when playing backwards), or
+  // does not answer at all.
+  bool HasDeviceStopped();
   QWidget* GetWindowHandle();
   int GetVolume();
   int GetLengthSeconds() const;

@@ -26,6 +26,8 @@ int& MediaVolume() {
 
 int Sign(int v) { return v >= 0 ? 1 : -1; }
 
+constexpr int DEFAULT_MEDIA_VOLUME = 50;
+
 }  // namespace
 
 MediaBarPlacement PlaceMediaBar(int W, int H, bool bShown, const QRect& position, const QRect& mute,
@@ -112,7 +114,7 @@ void CMediaBar::OnInitDialog() {
 
   m_timer.start(500);
 
-  SetButtonImage(m_btnMute, MediaVolume() < 0 ? IMG_SOUND_OFF : IMG_SOUND_ON);
+  ShowSoundState();
   const QPoint vat = m_sliderVolume.pos();
   m_sliderVolume.SetBitmapChannel(LoadMediaBitmap(IDB_VOL_CHANNEL), LoadMediaBitmap(IDB_VOL_CHANNEL_ACTIVE), false,
                                   0);
@@ -121,12 +123,14 @@ void CMediaBar::OnInitDialog() {
                                 TRANSPARENT_FROM_PIXEL, 0, 0);
   m_sliderVolume.DrawFocusRect(false);
   m_sliderVolume.SetChannelStretch(false);
-  m_sliderVolume.SetRange(1, 100);
-  m_sliderVolume.SetPos(std::clamp(std::abs(MediaVolume()), 1, 100));
+  // 0 is a volume of its own: silence, shown as sound off.
+  m_sliderVolume.SetRange(0, 100);
+  m_sliderVolume.SetPos(std::clamp(std::abs(MediaVolume()), 0, 100));
   m_sliderVolume.SetMargin(0, 0, 0, 0);
 }
 
 void CMediaBar::MediaOpened() {
+  m_bEnded = false;
   m_nLastPos = 0;
   m_nHideCountdown = 4;
   m_sliderPos.SetRange(1, m_pView->m_player.GetLength());
@@ -135,13 +139,15 @@ void CMediaBar::MediaOpened() {
   m_nState = PLAYING;
   SetButtonImage(m_btnPlay, IMG_PAUSE);
   // Each file opens on a device of its own, which starts at full volume: give it the stored
-  // volume first, so the volume the user chose carries over from file to file.
-  if (MediaVolume() != 0) m_pView->m_player.SetVolume(std::clamp(std::abs(MediaVolume()), 1, 100));
-  m_sliderVolume.SetPos(std::clamp(m_pView->m_player.GetVolume(), 1, 100));
+  // volume first, so the volume the user chose (0 too) carries over from file to file.
+  m_pView->m_player.SetVolume(std::clamp(std::abs(MediaVolume()), 0, 100));
+  m_sliderVolume.SetPos(std::clamp(m_pView->m_player.GetVolume(), 0, 100));
   MediaVolume() = Sign(MediaVolume()) * m_sliderVolume.GetPos();
+  ShowSoundState();
 }
 
 void CMediaBar::Play() {
+  m_bEnded = false;
   CMciPlayer& player = m_pView->m_player;
   SetButtonImage(m_btnPlay, IMG_PAUSE);
   player.SetSpeed(player.m_nSpeed);
@@ -168,6 +174,7 @@ void CMediaBar::OnPlayClicked() {
 }
 
 void CMediaBar::StopPlayback() {
+  m_bEnded = false;
   m_pView->m_player.Stop();
   m_nLastPos = 0;
   m_sliderPos.SetPos(0);
@@ -176,6 +183,7 @@ void CMediaBar::StopPlayback() {
 }
 
 void CMediaBar::FastForward() {
+  m_bEnded = false;
   CMciPlayer& player = m_pView->m_player;
   SetButtonImage(m_btnPlay, IMG_PAUSE);
   player.SetSpeed(player.m_nSpeed * 4);
@@ -184,6 +192,7 @@ void CMediaBar::FastForward() {
 }
 
 void CMediaBar::ReversePlay() {
+  m_bEnded = false;
   CMciPlayer& player = m_pView->m_player;
   SetButtonImage(m_btnPlay, IMG_PAUSE);
   player.SetSpeed(player.m_nSpeed);
@@ -216,15 +225,28 @@ void CMediaBar::OnPositionReleased() {
 }
 
 void CMediaBar::OnVolumeChange() {
-  MediaVolume() = Sign(MediaVolume()) * m_sliderVolume.GetPos();
+  const int before = MediaVolume();
+  MediaVolume() = Sign(before) * m_sliderVolume.GetPos();
   m_pView->m_player.SetVolume(MediaVolume());
+  // Up from 0 the sound comes back on; the file may have opened muted at 0.
+  if (before == 0 && MediaVolume() > 0) m_pView->m_player.SetAudio(true);
+  ShowSoundState();
 }
 
 void CMediaBar::OnSoundToggle() {
-  MediaVolume() = -MediaVolume();
-  SetButtonImage(m_btnMute, MediaVolume() < 0 ? IMG_SOUND_OFF : IMG_SOUND_ON);
+  if (MediaVolume() == 0) {
+    // Sound on at no volume would still be silent: come back at the usual level.
+    MediaVolume() = DEFAULT_MEDIA_VOLUME;
+    m_sliderVolume.SetPos(MediaVolume());
+    m_pView->m_player.SetVolume(MediaVolume());
+  } else {
+    MediaVolume() = -MediaVolume();
+  }
+  ShowSoundState();
   m_pView->m_player.SetAudio(MediaVolume() > 0);
 }
+
+void CMediaBar::ShowSoundState() { SetButtonImage(m_btnMute, MediaVolume() <= 0 ? IMG_SOUND_OFF : IMG_SOUND_ON); }
 
 bool CMediaBar::IsPointerNearBar() {
   static QPoint remembered(0, 0);
@@ -261,7 +283,12 @@ void CMediaBar::OnTimer() {
   m_nLastPos = player.GetPosition();
   m_sliderPos.SetPos(m_nLastPos);
   m_sliderPos.repaint();
-  if (m_nLastPos == 0 || m_nLastPos >= m_sliderPos.GetRangeMax()) StopPlayback();
+  // The end is what the device says, or a position at the length; a position of 0 is no
+  // end, as a device that has just been told to play from the start may still answer it.
+  if (player.HasDeviceStopped() || m_nLastPos >= m_sliderPos.GetRangeMax()) {
+    StopPlayback();
+    m_bEnded = true;
+  }
   const std::string time = FormatPlayTime(player.GetPositionSeconds()) + "/" + FormatPlayTime(player.GetLengthSeconds());
   if (CFrameServices* frame = AfxGetFrameServices()) frame->SetInfoPanes(player.m_strDeviceType, time);
 }
@@ -274,6 +301,7 @@ void CMediaBar::PlaceBar(bool bShown) {
   m_btnMute.setGeometry(m.mute);
   m_sliderVolume.setGeometry(m.volume);
   show();
+  raise();  // above the video's display window
 }
 
 void CMediaBar::paintEvent(QPaintEvent* e) {

@@ -67,12 +67,14 @@ public:
   int m_nLastPos = 0;
   int m_nHideCountdown = 4;
   bool m_bShown = true;
+  bool m_bEnded = false;  // the last stop was the media's end
 
 protected:
   void paintEvent(QPaintEvent* e) override;
 
 private:
   void SetButtonImage(CFlatButton& button, int index);
+  void ShowSoundState();
   void OnInitDialog();
   CMediaView* m_pView;
 };

@@ -19,6 +19,7 @@
 #include "image/ImageGeometry.h"
 #include "media/MediaBar.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/mci/Mci.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
 
@@ -90,6 +91,9 @@ void CMediaView::OpenMedia() {
   if (wasOpen) m_player.Close();
   std::string result;
   m_player.Open(this, path, result);
+  // The view may have left the pane, or been given another file, while the file opened.
+  if (m_bClosed || m_strPath != path) return;
+  if (result != "OK" && m_player.m_nError == MCIERR_OPEN_CANCELLED) return;
   if (result != "OK") {
     AfxMessageBox(CodePage::ToQString(result + "\n    " + path), QMessageBox::Warning);
     return;
@@ -228,6 +232,19 @@ void CMediaView::wheelEvent(QWheelEvent* e) {
   e->accept();
 }
 
+bool CMediaView::IsBarVisible() const {
+  if (!m_bar->isVisible()) return false;
+  const QRect bar = m_bar->geometry().intersected(rect());
+  if (bar.isEmpty()) return false;
+  // Children later in the list lie on top: none of them may cover the bar.
+  const QObjectList& children = this->children();
+  for (qsizetype i = children.indexOf(m_bar) + 1; i < children.size(); ++i) {
+    auto* w = qobject_cast<QWidget*>(children[i]);
+    if (w && w->isVisible() && w->geometry().intersects(bar)) return false;
+  }
+  return true;
+}
+
 void CMediaView::ContributeState(QJsonObject& state) const {
   QJsonObject media;
   media["path"] = CodePage::PathToQString(m_strPath);
@@ -245,5 +262,9 @@ void CMediaView::ContributeState(QJsonObject& state) const {
   media["videoSize"] = m_bHasVideo ? Pair(m_rcNatural.width(), m_rcNatural.height()) : Pair(0, 0);
   media["videoRect"] = QJsonArray{video.left(), video.top(), video.width(), video.height()};
   media["volume"] = AfxGetQuorvinApp() ? AfxGetQuorvinApp()->m_nMediaVolume : 0;
+  const QRect bar = m_bar->geometry().intersected(rect());
+  media["barRect"] = QJsonArray{bar.left(), bar.top(), bar.width(), bar.height()};
+  media["barVisible"] = IsBarVisible();
+  media["ended"] = m_bar->m_bEnded;
   state["media"] = media;
 }

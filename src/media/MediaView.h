@@ -47,6 +47,8 @@ public:
   void PlaceVideo();
   std::unique_ptr<QMenu> BuildContextMenu();
   CMediaBar* Bar() const { return m_bar; }
+  // The bar is shown inside the view and nothing lies on top of it.
+  bool IsBarVisible() const;
 
   CMciPlayer m_player;
   bool m_bHasVideo = false;

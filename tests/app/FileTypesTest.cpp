@@ -51,8 +51,10 @@ TEST(FileTypes, PatternListsOfTheFilters) {
 
   const std::string movie = MoviePatternList();
   EXPECT_EQ(movie.rfind("*.avi;*.asf;", 0), 0u);
-  EXPECT_NE(movie.find("*.rm;*.mp3;"), std::string::npos);  // movie list, then the audio list
-  EXPECT_EQ(std::count(movie.begin(), movie.end(), ';') + 1, 24);
+  EXPECT_NE(movie.find("*.ogv;*.mp3;"), std::string::npos);  // movie list, then the audio list
+  for (const char* today : {"*.mp4;", "*.mkv;", "*.webm;", "*.mov;", "*.flac;", "*.opus;", "*.m4a;", "*.midi"})
+    EXPECT_NE(movie.find(today), std::string::npos) << today;
+  EXPECT_EQ(std::count(movie.begin(), movie.end(), ';') + 1, 37);
 }
 
 TEST(FileTypes, DialogFilterGroupsAdjacentDescriptions) {
@@ -72,9 +74,10 @@ TEST(FileTypes, CollectFileTypesCopiesMatchingRowsAndEndsWithAZeroRow) {
     EXPECT_TRUE(rows[n].dwFlags & FTF_VIEWABLE);
     ++n;
   }
-  EXPECT_EQ(n, 51);
+  EXPECT_EQ(n, 64);
   const FileTypeEntry zero{};
   EXPECT_EQ(std::memcmp(&rows[n], &zero, sizeof zero), 0);
   EXPECT_STREQ(rows[0].szExt, "txt");
   EXPECT_STREQ(rows[50].szExt, "cda");
+  EXPECT_STREQ(rows[63].szExt, "midi");
 }

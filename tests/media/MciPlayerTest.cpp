@@ -22,6 +22,8 @@ TEST(MciPlayerText, DeviceTypeByExtension) {
       {"/m/movie.mpeg", "mpe", "video"},   {"/m/x.mp2v", "mp2", "video"},       {"/m/x.mpv2", "mpv", "video"},
       {"/m/song.mp3", "mp3", "mpegvideo"}, {"/m/f.asx", "asx", "mpegvideo"},    {"/m/f.mpg", "mpg", "mpegvideo"},
       {"/m/t.cda", "cda", "cdaaudio"},     {"/m/p.wmx", "wmx", "mpegvideo2"},   {"noext", "noe", "video"},
+      {"/m/f.webm", "web", "mpegvideo"},   {"/m/f.MKV", "mkv", "mpegvideo"},    {"/m/f.mov", "mov", "mpegvideo"},
+      {"/m/s.flac", "fla", "waveaudio"},   {"/m/s.opus", "opu", "waveaudio"},   {"/m/s.m4a", "m4a", "waveaudio"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MciExtensionOfPath(c.path), c.ext) << c.path;

@@ -3,9 +3,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "MediaTestSupport.h"
@@ -254,6 +260,70 @@ TEST_F(MciTest, PlaysVideoInAChildWindow) {
   ASSERT_EQ(Send("open " + MciQuote(mpg) + " type mpegvideo alias m parent " + std::to_string(handle)).rc, 0u);
   ASSERT_EQ(Send("set m time format frames").rc, 0u);
   EXPECT_EQ(Send("status m length").reply, "50");
+}
+
+// Counts the keys a widget is given.
+struct KeyCounter : QObject {
+  int keys = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    keys += e->type() == QEvent::KeyPress;
+    return false;
+  }
+};
+
+TEST_F(MciTest, AnOpenThatWaitsKeepsTheWindowAliveAndAKeyCancelsIt) {
+  // A web server that takes the connection and never answers.
+  const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string list =
+      m_dir.Write("slow.m3u", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never.mp3\n");
+  QWidget window;
+  window.show();
+  KeyCounter counter;
+  window.installEventFilter(&counter);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(20);
+  QTimer::singleShot(400, &window, [&] { QTest::keyClick(&window, Qt::Key_Down); });
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(Send("open " + MciQuote(list) + " type mpegvideo alias slow").rc, MCIERR_OPEN_CANCELLED);
+  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_GT(ticks, 8) << "timers ran while the file opened";
+  EXPECT_EQ(counter.keys, 0) << "the key waits until the open is over";
+  test::ProcessEvents(20);
+  EXPECT_EQ(counter.keys, 1) << "and then arrives";
+  EXPECT_EQ(Send("status slow mode").rc, MCIERR_INVALID_DEVICE_NAME);
+
+  // Nobody cancels: the open gives up after its time.
+  MciSetOpenTimeout(1.0);
+  t.restart();
+  EXPECT_EQ(Send("open " + MciQuote(list) + " type mpegvideo alias slow").rc, MCIERR_DEVICE_NOT_READY);
+  EXPECT_GE(t.elapsed(), 900);
+  EXPECT_LT(t.elapsed(), 3000);
+  MciSetOpenTimeout(0);
+  ::close(silent);
+}
+
+TEST_F(MciTest, APlaylistEntryThatIsNoRegularFileFailsAtOnce) {
+  const std::string fifo = m_dir.File("pipe.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  m_dir.MakeDir("folder.wav");
+  for (const char* entry : {"pipe.wav", "folder.wav", "/dev/zero", "fd://0", "av://lavfi:sine"}) {
+    const std::string list = m_dir.Write("list.m3u", std::string(entry) + "\n");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(Send("open " + MciQuote(list) + " type mpegvideo alias p").rc, MCIERR_INVALID_FILE) << entry;
+    EXPECT_LT(t.elapsed(), 3000) << entry;
+  }
 }
 
 }  // namespace

@@ -175,14 +175,28 @@ TEST_F(MediaViewTest, BarPlayStates) {
   bar->OnTimer();
   EXPECT_EQ(bar->m_sliderPos.GetPos(), 700);
   EXPECT_EQ(m_fx.Frame()->GetStatusText(2), "0:0/0:1");
-  // At the end, or at a position of 0, the tick stops.
-  r.answers["status QuorvinMedia position"] = {0, "1500"};
-  bar->OnTimer();
-  EXPECT_EQ(bar->m_nState, CMediaBar::STOPPED);
-  bar->Play();
-  r.answers["status QuorvinMedia position"] = {MCIERR_INVALID_DEVICE_NAME, ""};
-  bar->OnTimer();
-  EXPECT_EQ(bar->m_nState, CMediaBar::STOPPED);
+  // A position of 0 is no end (a device told to play from the start may still answer it);
+  // the device's own stop, a position at the length, or a device that does not answer is.
+  struct EndCase {
+    uint32_t positionRc;
+    const char* position;
+    uint32_t modeRc;
+    const char* mode;
+    bool ends;
+  } ends[] = {
+      {0, "0", 0, "playing", false},
+      {0, "1500", 0, "playing", true},
+      {0, "900", 0, "stopped", true},
+      {MCIERR_INVALID_DEVICE_NAME, "", MCIERR_INVALID_DEVICE_NAME, "", true},
+  };
+  for (const EndCase& c : ends) {
+    bar->Play();
+    r.answers["status QuorvinMedia position"] = {c.positionRc, c.position};
+    r.answers["status QuorvinMedia mode"] = {c.modeRc, c.mode};
+    bar->OnTimer();
+    EXPECT_EQ(bar->m_nState, c.ends ? CMediaBar::STOPPED : CMediaBar::PLAYING) << c.position << " " << c.mode;
+    EXPECT_EQ(bar->m_bEnded, c.ends) << c.position << " " << c.mode;
+  }
   // The volume is applied when the slider is released, keeping the sound state's sign.
   AfxGetQuorvinApp()->m_nMediaVolume = -50;
   bar->m_sliderVolume.SetPos(64);

@@ -92,13 +92,13 @@ TEST_F(FiletypePage, TicksExactlyTheRecordedTypesAndOkRecordsTheTicked) {
   RegisterOpenWith("txt", m_program);
   auto sheet = Open("png;mp3;zzz");
   CPageFiletype& page = *sheet->FiletypePage();
-  EXPECT_EQ(page.m_nRows, 51);
-  EXPECT_EQ(page.m_list->GetItemCount(), 51);
+  EXPECT_EQ(page.m_nRows, 64);
+  EXPECT_EQ(page.m_list->GetItemCount(), 64);
   EXPECT_EQ(page.m_list->GetItemText(0, 0), "txt");
   EXPECT_EQ(page.m_list->GetItemText(0, 1), "Text File");
   EXPECT_EQ(Ticked(page), (std::vector<std::string>{"png", "mp3"}));
   EXPECT_EQ(page.m_editPath->text().toStdString(), m_program);
-  EXPECT_EQ(page.m_images.size(), 51u);
+  EXPECT_EQ(page.m_images.size(), 64u);
   EXPECT_FALSE(page.m_list->topLevelItem(16)->icon(0).isNull());
 
   Press(*sheet, QDialogButtonBox::Ok);
@@ -114,7 +114,7 @@ TEST_F(FiletypePage, ClearThenOkRemovesEveryEntry) {
   QuorvinSettings first;
   RegisterAllOnFirstRun(first, m_program);
   auto sheet = Open(first.m_strRegFileTypes);
-  EXPECT_EQ(Ticked(*sheet->FiletypePage()).size(), 51u);
+  EXPECT_EQ(Ticked(*sheet->FiletypePage()).size(), 64u);
   sheet->FiletypePage()->m_btnClear->click();
   EXPECT_TRUE(Ticked(*sheet->FiletypePage()).empty());
   Press(*sheet, QDialogButtonBox::Ok);
@@ -127,7 +127,7 @@ TEST_F(FiletypePage, OkAfterSortingStoresTheSortedOrder) {
   auto sheet = Open("txt;bmp;avi;wav");
   CPageFiletype& page = *sheet->FiletypePage();
   page.m_list->header()->sectionClicked(0);
-  EXPECT_EQ(page.m_list->GetItemText(0, 0), "asf");
+  EXPECT_EQ(page.m_list->GetItemText(0, 0), "aac");
   Press(*sheet, QDialogButtonBox::Ok);
   EXPECT_EQ(m_settings.m_strRegFileTypes, "avi;bmp;txt;wav");
 }
@@ -141,12 +141,12 @@ TEST_F(FiletypePage, SecondClickOnAHeaderSortsDescendingAndTurnsTheArrow) {
   click(1);
   EXPECT_TRUE(header->IsOwnerDrawn(1));
   EXPECT_TRUE(header->SortAscending());
-  EXPECT_EQ(page.m_list->GetItemText(0, 1), "ASF File");
+  EXPECT_EQ(page.m_list->GetItemText(0, 1), "AAC File");
   click(1);
   EXPECT_EQ(header->SortColumn(), 1);
   EXPECT_FALSE(header->SortAscending());
-  EXPECT_EQ(page.m_list->GetItemText(0, 1), "WPL File");
-  EXPECT_EQ(page.m_list->GetItemText(page.m_list->GetItemCount() - 1, 1), "ASF File");
+  EXPECT_EQ(page.m_list->GetItemText(0, 1), "WebM File");
+  EXPECT_EQ(page.m_list->GetItemText(page.m_list->GetItemCount() - 1, 1), "AAC File");
 
   // The arrow, in the first column (the second runs past the list's edge): up, then down.
   const int width = header->sectionSize(0), height = header->height();
@@ -243,7 +243,7 @@ TEST_F(FiletypePage, TheOptionCommandRunsTheSheetOnTheApplicationsSettings) {
   EXPECT_EQ(buttons, 2);  // no Apply
   EXPECT_EQ(ok, "OK");
   EXPECT_EQ(cancel, app->m_bJapanese ? QString::fromUtf8("キャンセル") : QString("Cancel"));
-  EXPECT_EQ(SplitString(app->m_strRegFileTypes, ';').size(), 51u);
+  EXPECT_EQ(SplitString(app->m_strRegFileTypes, ';').size(), 64u);
   EXPECT_TRUE(IsRegisteredOpenWith("mp3"));
   app->m_strAppPathName = savedPath;
   app->m_strRegFileTypes = savedTypes;

@@ -14,7 +14,7 @@ using ShellAssociation = XdgHome;
 constexpr const char* VIEWABLE =
     "txt;ini;log;js;css;h;c;cpp;rc;reg;bas;frm;pas;java;bat;bmp;jpg;jpeg;wmf;tif;tiff;emf;png;tga;exi;"
     "exif;gif;ico;icon;cur;avi;asf;asx;ivf;wm;wma;wmp;wmv;wmx;wpl;dat;mpg;mpeg;mpe;mp3;m3u;mpv2;wav;"
-    "wax;mid;cda";
+    "wax;mid;cda;mp4;m4v;mkv;webm;mov;ogv;ogg;oga;opus;flac;m4a;aac;midi";
 
 TEST_F(ShellAssociation, ExtensionsOfOneTypeShareOneEntry) {
   EXPECT_EQ(RegisterOpenWith("jpg", m_program), 0);

@@ -4,12 +4,24 @@
 #include <mpv/render.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QInputEvent>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -21,6 +33,7 @@
 #include <unistd.h>
 
 #include "platform/mci/MciText.h"
+#include "platform/mci/MidiRender.h"
 #include "platform/mixer/Mixer.h"
 
 namespace {
@@ -46,8 +59,8 @@ std::map<unsigned, QPointer<QWidget>>& Windows() {
 
 // ---------------------------------------------------------------- the display window
 
-// The device's own window: shows the last rendered frame stretched to its size. Mouse
-// input goes through to the window below, which owns the pointer actions.
+// The device's own window: shows the last rendered frame at its size. Mouse input goes
+// through to the window below, which owns the pointer actions.
 class CMciDisplay : public QWidget {
 public:
   explicit CMciDisplay(QWidget* parent) : QWidget(parent) {
@@ -55,6 +68,7 @@ public:
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
   QImage m_frame;
+  std::function<void(QSize)> m_onResize;
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -63,10 +77,90 @@ protected:
       p.fillRect(rect(), Qt::black);
       return;
     }
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Frames are rendered at the window's size; a frame of the size before a resize is
+    // stretched until the next one comes.
+    if (m_frame.size() != size()) p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(rect(), m_frame);
   }
+  void resizeEvent(QResizeEvent*) override {
+    if (m_onResize) m_onResize(size());
+  }
 };
+
+// ---------------------------------------------------------------- waiting without freezing
+
+// While a device gets ready the window keeps painting and its timers run. A click, a
+// wheel turn or a key cancels the wait; the input itself is held back and delivered once
+// the wait is over, so nothing the user does runs in the middle of an open.
+class CInputHold : public QObject {
+public:
+  explicit CInputHold(std::atomic<bool>& cancel) : m_cancel(cancel) {
+    if (qApp) qApp->installEventFilter(this);
+  }
+  ~CInputHold() override {
+    if (qApp) qApp->removeEventFilter(this);
+    for (auto& [receiver, event] : m_held)
+      if (receiver) QCoreApplication::postEvent(receiver, event.release());
+  }
+
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ShortcutOverride:
+        // Taken as the widget's own key, so that no menu command runs now; the key press
+        // that follows is held.
+        e->accept();
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::Wheel:
+        m_cancel = true;
+        [[fallthrough]];
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::KeyRelease:
+        if (auto* input = dynamic_cast<QInputEvent*>(e)) {
+          m_held.emplace_back(receiver, std::unique_ptr<QEvent>(input->clone()));
+          return true;
+        }
+        return false;
+      default: return false;
+    }
+  }
+
+private:
+  std::atomic<bool>& m_cancel;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+
+// Opens under way, by alias: a close of the alias, or another open under it, cancels one.
+std::map<std::string, std::atomic<bool>*>& PendingOpens() {
+  static std::map<std::string, std::atomic<bool>*> pending;
+  return pending;
+}
+
+// How long an open may take before it gives up.
+double g_dOpenSeconds = 10.0;
+
+// A playlist entry is opened only when it is a regular local file or a web address; a
+// pipe, a device or another kind of address fails like a damaged file.
+bool EntryMayBeOpened(const std::string& target) {
+  static const char* const kRemote[] = {"http://", "https://"};
+  for (const char* scheme : kRemote)
+    if (target.rfind(scheme, 0) == 0) return true;
+  std::string path = target;
+  if (path.rfind("file://", 0) == 0) {
+    path = QUrl(QString::fromStdString(path)).toLocalFile().toStdString();
+  } else if (path.find("://") != std::string::npos) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  ::close(fd);
+  return regular;
+}
 
 // ---------------------------------------------------------------- one open device
 
@@ -75,25 +169,130 @@ enum class Mode { Stopped, Playing, Paused };
 class MciDevice : public QObject {
 public:
   ~MciDevice() override {
+    StopRenderThread();
     if (m_render) {
       mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
       mpv_render_context_free(m_render);
     }
-    if (m_mpv) mpv_terminate_destroy(m_mpv);
+    if (m_mpv) {
+      if (m_bReady) {
+        mpv_terminate_destroy(m_mpv);
+      } else {
+        // An open that never finished may have mpv stuck on a source that does not
+        // answer: let it go on a thread of its own instead of waiting for it here.
+        std::thread([h = m_mpv] { mpv_terminate_destroy(h); }).detach();
+      }
+    }
     delete m_display.data();
+    if (!m_strTempFile.empty()) ::unlink(m_strTempFile.c_str());
   }
 
   mpv_handle* m_mpv = nullptr;
   mpv_render_context* m_render = nullptr;
   QPointer<CMciDisplay> m_display;
   std::string m_strType;
+  std::string m_strTempFile;  // a file this device made (the sound of a MIDI file)
+  bool m_bReady = false;      // the file was loaded
   bool m_bFrames = false;
   double m_fps = 0;
   Mode m_mode = Mode::Stopped;
   bool m_bReverse = false;
   bool m_bSeekPending = false;
+  // Set by a seek while not playing: the device stands exactly at the target, whatever the
+  // decoder reports about its buffers, until it plays again.
+  bool m_bStandsAtTarget = false;
   double m_dSeekTarget = 0;
   std::chrono::steady_clock::time_point m_seekStart;
+
+  // --- the render thread: frames are drawn off the user-interface thread.
+  std::thread m_renderThread;
+  std::mutex m_renderLock;
+  std::condition_variable m_renderWake;
+  bool m_bRenderUpdate = false;
+  bool m_bRenderStop = false;
+  QSize m_renderSize;  // the display window's size, guarded by m_renderLock
+  QSize m_naturalSize;
+  QImage m_rendered;   // the newest frame, handed over under m_renderLock
+  std::atomic<bool> m_bFramePosted{false};
+
+  void StartRenderThread() {
+    m_renderThread = std::thread([this] { RenderLoop(); });
+  }
+  void StopRenderThread() {
+    if (!m_renderThread.joinable()) return;
+    {
+      std::lock_guard<std::mutex> l(m_renderLock);
+      m_bRenderStop = true;
+    }
+    m_renderWake.notify_all();
+    m_renderThread.join();
+  }
+  void WakeRenderer() {
+    {
+      std::lock_guard<std::mutex> l(m_renderLock);
+      m_bRenderUpdate = true;
+    }
+    m_renderWake.notify_all();
+  }
+  void SetRenderSize(QSize size) {
+    {
+      std::lock_guard<std::mutex> l(m_renderLock);
+      m_renderSize = size;
+    }
+    WakeRenderer();
+  }
+  // Runs on the render thread: only mpv_render_* calls here, never the core's API.
+  void RenderLoop() {
+    QSize lastSize;
+    for (;;) {
+      QSize size, natural;
+      {
+        std::unique_lock<std::mutex> l(m_renderLock);
+        m_renderWake.wait(l, [this] { return m_bRenderUpdate || m_bRenderStop; });
+        if (m_bRenderStop) return;
+        m_bRenderUpdate = false;
+        size = m_renderSize;
+        natural = m_naturalSize;
+      }
+      const bool newFrame = (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME) != 0;
+      const QSize requested = size;
+      if (!newFrame && requested == lastSize) continue;
+      // A window far larger than the picture (a high zoom) gets the picture's own size,
+      // stretched when painted.
+      if (size.width() * static_cast<long long>(size.height()) > 3840LL * 2160 && natural.isValid()) size = natural;
+      if (size.width() <= 0 || size.height() <= 0 || size.width() > 16384 || size.height() > 16384) continue;
+      QImage frame(size, QImage::Format_RGBX8888);
+      if (frame.isNull()) continue;
+      int dims[2] = {size.width(), size.height()};
+      size_t stride = static_cast<size_t>(frame.bytesPerLine());
+      char format[] = "rgb0";
+      mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, dims},
+                                   {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                   {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                   {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+                                   {MPV_RENDER_PARAM_INVALID, nullptr}};
+      if (mpv_render_context_render(m_render, params) < 0) continue;
+      lastSize = requested;
+      {
+        std::lock_guard<std::mutex> l(m_renderLock);
+        m_rendered = std::move(frame);
+      }
+      // One hand-over at a time: the user-interface thread takes the newest frame.
+      if (!m_bFramePosted.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { ShowRenderedFrame(); }, Qt::QueuedConnection);
+    }
+  }
+  void ShowRenderedFrame() {
+    m_bFramePosted = false;
+    QImage frame;
+    {
+      std::lock_guard<std::mutex> l(m_renderLock);
+      frame = std::move(m_rendered);
+    }
+    if (frame.isNull() || !m_display) return;
+    m_display->m_frame = std::move(frame);
+    m_display->update();
+  }
 
   double GetDouble(const char* name, bool* ok = nullptr) const {
     double v = 0;
@@ -115,49 +314,78 @@ public:
   }
   bool HasVideo() const { return m_display && GetInt("dwidth") > 0; }
 
+  // Answers mpv's question before it opens a source (the file itself, or each entry of a
+  // playlist).
+  void OnHook(mpv_event* e) {
+    auto* hook = static_cast<mpv_event_hook*>(e->data);
+    if (std::strcmp(hook->name, "on_load") == 0) {
+      char* target = mpv_get_property_string(m_mpv, "stream-open-filename");
+      if (target && !EntryMayBeOpened(target)) mpv_set_property_string(m_mpv, "stream-open-filename", "");
+      mpv_free(target);
+    }
+    mpv_hook_continue(m_mpv, hook->id);
+  }
+  // Handles one event; true when it is the end of a seek.
+  bool Handle(mpv_event* e) {
+    if (e->event_id == MPV_EVENT_HOOK) OnHook(e);
+    if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+      m_bSeekPending = false;
+      return true;
+    }
+    return false;
+  }
   // Events are only collected; the mode is kept by the commands themselves.
   void Drain() {
-    for (mpv_event_id id; (id = mpv_wait_event(m_mpv, 0)->event_id) != MPV_EVENT_NONE;)
-      if (id == MPV_EVENT_PLAYBACK_RESTART) m_bSeekPending = false;
+    for (mpv_event* e; (e = mpv_wait_event(m_mpv, 0))->event_id != MPV_EVENT_NONE;) Handle(e);
   }
-  // Waits for one event (or the file's end with an error), at most the given seconds.
-  mpv_event_id WaitFor(mpv_event_id wanted, double seconds, int* endError = nullptr) {
-    // While it waits the user-interface thread renders the frames itself: the video output
-    // holds back until a frame it offered has been drawn.
-    const double step = m_render ? 0.005 : 0.05;
+  // Waits for one event (or the file's end with an error), at most the given seconds, while
+  // the window goes on painting. MPV_EVENT_NONE when the time ran out or the wait was
+  // cancelled (then `cancelled` is set).
+  mpv_event_id WaitFor(mpv_event_id wanted, double seconds, std::atomic<bool>* cancel, int* endError = nullptr) {
+    std::atomic<bool> unused{false};
+    std::atomic<bool>& flag = cancel ? *cancel : unused;
+    CInputHold hold(flag);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     bool started = false;
-    for (double waited = 0; waited < seconds; waited += step) {
-      mpv_event* e = mpv_wait_event(m_mpv, step);
-      if (m_render) RenderFrame();
-      if (e->event_id == wanted) return wanted;
-      if (e->event_id == MPV_EVENT_START_FILE) started = true;
+    while (!flag && std::chrono::steady_clock::now() < deadline) {
+      mpv_event* e = mpv_wait_event(m_mpv, 0.01);
+      if (e->event_id == MPV_EVENT_NONE) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        continue;
+      }
+      const mpv_event_id id = e->event_id;
+      Handle(e);
+      if (id == wanted) return wanted;
+      if (id == MPV_EVENT_START_FILE) started = true;
       // Idle again after a start: a playlist without a playable entry.
-      if (e->event_id == MPV_EVENT_IDLE && started) return MPV_EVENT_END_FILE;
-      if (e->event_id == MPV_EVENT_END_FILE) {
+      if (id == MPV_EVENT_IDLE && started) return MPV_EVENT_END_FILE;
+      if (id == MPV_EVENT_END_FILE) {
         auto* end = static_cast<mpv_event_end_file*>(e->data);
         // A playlist ends by handing over to its first entry.
         if (end->reason == MPV_END_FILE_REASON_REDIRECT) continue;
         if (endError) *endError = end->reason == MPV_END_FILE_REASON_ERROR ? end->error : -1;
         return MPV_EVENT_END_FILE;
       }
-      if (e->event_id == MPV_EVENT_SHUTDOWN) return MPV_EVENT_SHUTDOWN;
+      if (id == MPV_EVENT_SHUTDOWN) return MPV_EVENT_SHUTDOWN;
     }
     return MPV_EVENT_NONE;
   }
 
   double LengthSeconds() const { return GetDouble("duration"); }
-  double PositionSeconds() const {
+  bool SeekFresh() const {
     // A seek that never reports its end is not waited on for ever.
-    if (m_bSeekPending && std::chrono::steady_clock::now() - m_seekStart < std::chrono::seconds(2))
-      return m_dSeekTarget;
-    if (GetFlag("eof-reached")) return LengthSeconds();
-    return GetDouble("time-pos");
+    return m_bSeekPending && std::chrono::steady_clock::now() - m_seekStart < std::chrono::seconds(2);
+  }
+  // Played to its end (or, backwards, to its start): never while a seek or start is under way.
+  bool Ended() const { return m_mode == Mode::Playing && !SeekFresh() && GetFlag("eof-reached"); }
+  double PositionSeconds() const {
+    if (SeekFresh() || (m_bStandsAtTarget && m_mode != Mode::Playing)) return m_dSeekTarget;
+    if (Ended()) return m_bReverse ? 0.0 : LengthSeconds();
+    const double length = LengthSeconds(), at = std::max(0.0, GetDouble("time-pos"));
+    return length > 0 ? std::min(at, length) : at;
   }
 
-  // Seeks and waits until playback has resumed at the new place, as the command returns
-  // only when the device stands there.
-  // Until the seek is done the device stands at its target. Only audio waits for it: a
-  // video's output would hold the wait up for a frame period.
+  // Until the seek is done the device stands at its target.
   void SeekSeconds(double seconds) {
     Drain();
     m_dSeekTarget = std::max(0.0, seconds);
@@ -165,41 +393,27 @@ public:
     const char* args[] = {"seek", target.c_str(), "absolute+exact", nullptr};
     if (mpv_command(m_mpv, args) < 0) return;
     m_bSeekPending = true;
+    m_bStandsAtTarget = m_mode != Mode::Playing;
     m_seekStart = std::chrono::steady_clock::now();
-    if (!m_render && WaitFor(MPV_EVENT_PLAYBACK_RESTART, 2.0) == MPV_EVENT_PLAYBACK_RESTART) m_bSeekPending = false;
   }
 
   void SetDirection(bool reverse) {
     if (reverse == m_bReverse) return;
+    // Turning round starts from exactly where the device stands, not from wherever the
+    // decoder had read ahead to.
+    const double here = PositionSeconds();
     m_bReverse = reverse;
     mpv_set_property_string(m_mpv, "play-dir", reverse ? "backward" : "forward");
+    SeekSeconds(here);
   }
 
   void Play() {
-    if (GetFlag("eof-reached") && !m_bReverse) SeekSeconds(0);
+    const bool atEnd = GetFlag("eof-reached") && !SeekFresh();
+    if (atEnd && !m_bReverse) SeekSeconds(0);
+    if (atEnd && m_bReverse) SeekSeconds(LengthSeconds());
     SetFlag("pause", false);
     m_mode = Mode::Playing;
-  }
-
-  void RenderFrame() {
-    if (!m_render || !m_display) return;
-    if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) return;
-    const int w = static_cast<int>(GetInt("dwidth"));
-    const int h = static_cast<int>(GetInt("dheight"));
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return;
-    QImage frame(w, h, QImage::Format_RGBX8888);
-    if (frame.isNull()) return;
-    int size[2] = {w, h};
-    size_t stride = static_cast<size_t>(frame.bytesPerLine());
-    char format[] = "rgb0";
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0) return;
-    m_display->m_frame = std::move(frame);
-    m_display->update();
+    m_bStandsAtTarget = false;
   }
 };
 
@@ -209,9 +423,8 @@ std::map<std::string, std::unique_ptr<MciDevice>>& Devices() {
 }
 
 void OnRenderUpdate(void* data) {
-  // Called on one of mpv's threads: the frame is rendered on the user-interface thread.
-  auto* dev = static_cast<MciDevice*>(data);
-  QMetaObject::invokeMethod(dev, [dev] { dev->RenderFrame(); }, Qt::QueuedConnection);
+  // Called on one of mpv's threads: only wakes the render thread.
+  static_cast<MciDevice*>(data)->WakeRenderer();
 }
 
 // ---------------------------------------------------------------- command handlers
@@ -243,6 +456,143 @@ uint32_t CheckReadableFile(const std::string& path) {
   return regular ? 0u : uint32_t(MCIERR_INVALID_FILE);
 }
 
+// Reads a MIDI file, refusing anything but a regular file of a sane size.
+uint32_t ReadMidiFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return MCIERR_FILE_READ;
+  struct stat st {};
+  uint32_t rc = 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    rc = MCIERR_INVALID_FILE;
+  } else if (st.st_size > 64 * 1024 * 1024) {
+    rc = MCIERR_INVALID_FILE;
+  } else {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  return rc;
+}
+
+// Renders a MIDI file into a WAV file of the device's own, on a worker, while the window
+// goes on painting.
+uint32_t RenderMidi(const std::string& path, MciDevice& dev, std::atomic<bool>& cancel) {
+  std::string bytes;
+  if (const uint32_t rc = ReadMidiFile(path, bytes)) return rc;
+  if (MidiSoundFontPath().empty()) return MCIERR_SEQ_NO_SOUNDFONT;
+  QTemporaryFile temp(QDir::tempPath() + "/quorvin-midi-XXXXXX.wav");
+  temp.setAutoRemove(false);
+  if (!temp.open()) return MCIERR_FILE_WRITE;
+  dev.m_strTempFile = QFile::encodeName(temp.fileName()).toStdString();
+  temp.close();
+  std::atomic<bool> stop{false};
+  auto job = std::async(std::launch::async, [&] { return RenderMidiToWav(bytes, dev.m_strTempFile, stop); });
+  {
+    CInputHold hold(cancel);
+    while (job.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      if (cancel) stop = true;
+      if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+  }
+  switch (job.get()) {
+    case MidiResult::Ok: return 0;
+    case MidiResult::NoSoundFont: return MCIERR_SEQ_NO_SOUNDFONT;
+    case MidiResult::Cancelled: return MCIERR_OPEN_CANCELLED;
+    case MidiResult::WriteFailed: return MCIERR_FILE_WRITE;
+    case MidiResult::BadFile: break;
+  }
+  return MCIERR_INVALID_FILE;
+}
+
+uint32_t OpenDevice(const std::string& path, const std::string& type, QWidget* parentWindow, MciDevice& dev,
+                    std::atomic<bool>& cancel) {
+  dev.m_strType = type;
+  std::string source = path;
+  if (type == "sequencer") {
+    if (const uint32_t rc = RenderMidi(path, dev, cancel)) return rc;
+    source = dev.m_strTempFile;
+  }
+  // mpv reads numbers in the C locale only.
+  std::setlocale(LC_NUMERIC, "C");
+  dev.m_mpv = mpv_create();
+  if (!dev.m_mpv) return MCIERR_CANNOT_LOAD_DRIVER;
+  const std::pair<const char*, std::string> options[] = {
+      {"config", "no"},          {"terminal", "no"},          {"input-default-bindings", "no"},
+      {"input-vo-keyboard", "no"}, {"osc", "no"},             {"ytdl", "no"},
+      {"load-scripts", "no"},    {"audio-display", "no"},     {"network-timeout", "5"},
+      {"idle", "yes"},           {"pause", "yes"},            {"keep-open", "yes"},
+      {"hr-seek", "yes"},        {"ao", AudioOutput()},    {"vo", parentWindow ? "libmpv" : "null"},
+      {"vid", parentWindow ? "auto" : "no"}};
+  for (const auto& [name, value] : options) mpv_set_option_string(dev.m_mpv, name, value.c_str());
+  if (mpv_initialize(dev.m_mpv) < 0) return MCIERR_CANNOT_LOAD_DRIVER;
+  mpv_hook_add(dev.m_mpv, 0, "on_load", 0);
+  if (parentWindow) {
+    char api[] = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&dev.m_render, dev.m_mpv, params) < 0) return MCIERR_CANNOT_LOAD_DRIVER;
+    dev.m_display = new CMciDisplay(parentWindow);
+    // Beneath every other child of the parent: the controls stay on top of the picture.
+    dev.m_display->lower();
+    dev.m_display->m_onResize = [d = &dev](QSize size) { d->SetRenderSize(size); };
+    dev.StartRenderThread();
+    mpv_render_context_set_update_callback(dev.m_render, OnRenderUpdate, &dev);
+  }
+  // The path is one argument of its own: nothing in it is read as a command or an option.
+  const std::string target = source.empty() || source[0] == '/' ? source : "./" + source;
+  const char* args[] = {"loadfile", target.c_str(), nullptr};
+  if (mpv_command(dev.m_mpv, args) < 0) return MCIERR_INVALID_FILE;
+  int endError = 0;
+  const mpv_event_id got = dev.WaitFor(MPV_EVENT_FILE_LOADED, g_dOpenSeconds, &cancel, &endError);
+  if (cancel) return MCIERR_OPEN_CANCELLED;
+  if (got == MPV_EVENT_NONE) return MCIERR_DEVICE_NOT_READY;
+  if (got != MPV_EVENT_FILE_LOADED) return MCIERR_INVALID_FILE;
+  dev.m_bReady = true;
+  auto selected = [&](const char* name) {
+    char* id = mpv_get_property_string(dev.m_mpv, name);
+    const bool on = id && std::strcmp(id, "no") != 0;
+    mpv_free(id);
+    return on;
+  };
+  const bool hasAudio = selected("aid");
+  const bool hasVideo = selected("vid");
+  if (!hasVideo && (!hasAudio || dev.GetDouble("duration") <= 0)) {
+    // Neither sound nor pictures: the file holds nothing this device plays.
+    return MCIERR_INVALID_FILE;
+  }
+  dev.m_fps = dev.GetDouble("container-fps");
+  if (hasVideo && dev.m_display) {
+    // The container's picture size, widened by its pixel aspect; else the decoder's.
+    int w = static_cast<int>(dev.GetInt("current-tracks/video/demux-w"));
+    int h = static_cast<int>(dev.GetInt("current-tracks/video/demux-h"));
+    bool hasPar = false;
+    const double par = dev.GetDouble("current-tracks/video/demux-par", &hasPar);
+    if (hasPar && par > 0 && std::isfinite(par)) w = static_cast<int>(std::lround(w * par));
+    for (int i = 0; (w <= 0 || h <= 0) && i < 50 && !cancel; ++i) {
+      dev.WaitFor(MPV_EVENT_VIDEO_RECONFIG, 0.1, &cancel);
+      w = static_cast<int>(dev.GetInt("dwidth"));
+      h = static_cast<int>(dev.GetInt("dheight"));
+    }
+    if (cancel) return MCIERR_OPEN_CANCELLED;
+    {
+      std::lock_guard<std::mutex> l(dev.m_renderLock);
+      dev.m_naturalSize = QSize(std::max(w, 1), std::max(h, 1));
+    }
+    dev.m_display->setGeometry(0, 0, std::max(w, 1), std::max(h, 1));
+    dev.m_display->show();
+  } else if (dev.m_display) {
+    // Sound only: the window exists, empty and out of sight.
+    dev.m_display->setGeometry(0, 0, 0, 0);
+    dev.m_display->hide();
+  }
+  return 0;
+}
+
 uint32_t DoOpen(const Words& w, Reply&) {
   if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
   std::string path = w[1], type, alias;
@@ -267,6 +617,8 @@ uint32_t DoOpen(const Words& w, Reply&) {
   if (type.empty()) return MCIERR_DEVICE_TYPE_REQUIRED;
   if (!ReportedType(type)) return MCIERR_INVALID_DEVICE_NAME;
   if (alias.empty()) alias = LowerAscii(path);
+  // A second open under an alias that is still opening takes its place.
+  if (auto it = PendingOpens().find(alias); it != PendingOpens().end()) *it->second = true;
   if (Devices().count(alias)) return MCIERR_DUPLICATE_ALIAS;
   QWidget* parentWindow = nullptr;
   if (parent >= 0) {
@@ -275,68 +627,20 @@ uint32_t DoOpen(const Words& w, Reply&) {
   }
   if (const uint32_t rc = CheckReadableFile(path)) return rc;
 
-  // mpv reads numbers in the C locale only.
-  std::setlocale(LC_NUMERIC, "C");
+  std::atomic<bool> cancel{false};
+  std::atomic<bool>* outer = nullptr;
+  if (auto it = PendingOpens().find(alias); it != PendingOpens().end()) outer = it->second;
+  PendingOpens()[alias] = &cancel;
   auto dev = std::make_unique<MciDevice>();
-  dev->m_strType = type;
-  dev->m_mpv = mpv_create();
-  if (!dev->m_mpv) return MCIERR_CANNOT_LOAD_DRIVER;
-  const std::pair<const char*, std::string> options[] = {
-      {"config", "no"},          {"terminal", "no"},          {"input-default-bindings", "no"},
-      {"input-vo-keyboard", "no"}, {"osc", "no"},             {"ytdl", "no"},
-      {"load-scripts", "no"},    {"audio-display", "no"},
-      {"idle", "yes"},           {"pause", "yes"},            {"keep-open", "yes"},
-      {"hr-seek", "yes"},        {"ao", AudioOutput()},    {"vo", parentWindow ? "libmpv" : "null"},
-      {"vid", parentWindow ? "auto" : "no"}};
-  for (const auto& [name, value] : options) mpv_set_option_string(dev->m_mpv, name, value.c_str());
-  if (mpv_initialize(dev->m_mpv) < 0) return MCIERR_CANNOT_LOAD_DRIVER;
-  if (parentWindow) {
-    char api[] = MPV_RENDER_API_TYPE_SW;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&dev->m_render, dev->m_mpv, params) < 0) return MCIERR_CANNOT_LOAD_DRIVER;
-    dev->m_display = new CMciDisplay(parentWindow);
-    mpv_render_context_set_update_callback(dev->m_render, OnRenderUpdate, dev.get());
+  const uint32_t rc = OpenDevice(path, type, parentWindow, *dev, cancel);
+  if (outer) {
+    PendingOpens()[alias] = outer;
+  } else {
+    PendingOpens().erase(alias);
   }
-  // The path is one argument of its own: nothing in it is read as a command or an option.
-  const std::string target = path.empty() || path[0] == '/' ? path : "./" + path;
-  const char* args[] = {"loadfile", target.c_str(), nullptr};
-  if (mpv_command(dev->m_mpv, args) < 0) return MCIERR_INVALID_FILE;
-  int endError = 0;
-  const mpv_event_id got = dev->WaitFor(MPV_EVENT_FILE_LOADED, 15.0, &endError);
-  if (got == MPV_EVENT_NONE) return MCIERR_DEVICE_NOT_READY;
-  if (got != MPV_EVENT_FILE_LOADED) return MCIERR_INVALID_FILE;
-  auto selected = [&](const char* name) {
-    char* id = mpv_get_property_string(dev->m_mpv, name);
-    const bool on = id && std::strcmp(id, "no") != 0;
-    mpv_free(id);
-    return on;
-  };
-  const bool hasAudio = selected("aid");
-  const bool hasVideo = selected("vid");
-  if (!hasVideo && (!hasAudio || dev->GetDouble("duration") <= 0)) {
-    // Neither sound nor pictures: the file holds nothing this device plays.
-    return MCIERR_INVALID_FILE;
-  }
-  dev->m_fps = dev->GetDouble("container-fps");
-  if (hasVideo && dev->m_display) {
-    // The container's picture size, widened by its pixel aspect; else the decoder's.
-    int w = static_cast<int>(dev->GetInt("current-tracks/video/demux-w"));
-    int h = static_cast<int>(dev->GetInt("current-tracks/video/demux-h"));
-    bool hasPar = false;
-    const double par = dev->GetDouble("current-tracks/video/demux-par", &hasPar);
-    if (hasPar && par > 0 && std::isfinite(par)) w = static_cast<int>(std::lround(w * par));
-    if (w <= 0 || h <= 0) {
-      for (int i = 0; i < 50 && dev->GetInt("dwidth") <= 0; ++i) dev->WaitFor(MPV_EVENT_VIDEO_RECONFIG, 0.1);
-      w = static_cast<int>(dev->GetInt("dwidth"));
-      h = static_cast<int>(dev->GetInt("dheight"));
-    }
-    dev->m_display->setGeometry(0, 0, std::max(w, 1), std::max(h, 1));
-    dev->m_display->show();
-  } else if (dev->m_display) {
-    // Sound only: the window exists, empty and out of sight.
-    dev->m_display->setGeometry(0, 0, 0, 0);
-    dev->m_display->hide();
-  }
+  if (rc != 0) return rc;
+  if (cancel) return MCIERR_OPEN_CANCELLED;
+  if (Devices().count(alias)) return MCIERR_DUPLICATE_ALIAS;
   Devices()[alias] = std::move(dev);
   return 0;
 }
@@ -347,12 +651,15 @@ MciDevice* Find(const std::string& alias) {
 }
 
 uint32_t DoClose(const Words& w, Reply&) {
-  if (LowerAscii(w[1]) == "all") {
+  const std::string alias = LowerAscii(w[1]);
+  for (auto& [name, cancel] : PendingOpens())
+    if (alias == "all" || name == alias) *cancel = true;
+  if (alias == "all") {
     Devices().clear();
     return 0;
   }
-  auto it = Devices().find(LowerAscii(w[1]));
-  if (it == Devices().end()) return MCIERR_INVALID_DEVICE_NAME;
+  auto it = Devices().find(alias);
+  if (it == Devices().end()) return PendingOpens().count(alias) ? 0u : uint32_t(MCIERR_INVALID_DEVICE_NAME);
   Devices().erase(it);
   return 0;
 }
@@ -458,7 +765,7 @@ uint32_t DoStatus(MciDevice& d, const Words& w, Reply& r) {
   } else if (item == "position") {
     r.text = units(d.PositionSeconds());
   } else if (item == "mode") {
-    const bool ended = d.m_mode == Mode::Playing && d.GetFlag("eof-reached");
+    const bool ended = d.Ended();
     r.text = d.m_mode == Mode::Paused ? "paused" : d.m_mode == Mode::Playing && !ended ? "playing" : "stopped";
   } else if (item == "frame rate") {
     if (!d.m_display || d.m_fps <= 0) return MCIERR_UNSUPPORTED_FUNCTION;
@@ -515,9 +822,41 @@ uint32_t DoWhere(MciDevice& d, const Words& w, Reply& r) {
   return 0;
 }
 
+// The video frame on show at the picture's own size, or a null image.
+QImage CurrentVideoFrame(MciDevice& d) {
+  const char* args[] = {"screenshot-raw", "video", nullptr};
+  mpv_node result{};
+  if (mpv_command_ret(d.m_mpv, args, &result) < 0) return {};
+  QImage frame;
+  if (result.format == MPV_FORMAT_NODE_MAP) {
+    long long w = 0, h = 0, stride = 0;
+    std::string format;
+    const mpv_byte_array* data = nullptr;
+    for (int i = 0; i < result.u.list->num; ++i) {
+      const char* key = result.u.list->keys[i];
+      const mpv_node& v = result.u.list->values[i];
+      if (v.format == MPV_FORMAT_INT64 && !std::strcmp(key, "w")) w = v.u.int64;
+      if (v.format == MPV_FORMAT_INT64 && !std::strcmp(key, "h")) h = v.u.int64;
+      if (v.format == MPV_FORMAT_INT64 && !std::strcmp(key, "stride")) stride = v.u.int64;
+      if (v.format == MPV_FORMAT_STRING && !std::strcmp(key, "format")) format = v.u.string;
+      if (v.format == MPV_FORMAT_BYTE_ARRAY && !std::strcmp(key, "data")) data = v.u.ba;
+    }
+    // "bgr0" is the byte order of a 32-bit RGB image on this machine.
+    if (format == "bgr0" && data && w > 0 && h > 0 && w <= 16384 && h <= 16384 && stride >= w * 4 &&
+        static_cast<long long>(data->size) >= stride * h)
+      frame = QImage(static_cast<const uchar*>(data->data), static_cast<int>(w), static_cast<int>(h),
+                     static_cast<qsizetype>(stride), QImage::Format_RGB32)
+                  .copy();
+  }
+  mpv_free_node_contents(&result);
+  return frame;
+}
+
 uint32_t DoCopy(MciDevice& d, const Words&, Reply&) {
   if (!d.m_display || d.m_display->m_frame.isNull()) return MCIERR_UNSUPPORTED_FUNCTION;
-  QGuiApplication::clipboard()->setImage(d.m_display->m_frame.convertToFormat(QImage::Format_RGB32));
+  QImage frame = CurrentVideoFrame(d);
+  if (frame.isNull()) frame = d.m_display->m_frame.convertToFormat(QImage::Format_RGB32);
+  QGuiApplication::clipboard()->setImage(frame);
   return 0;
 }
 
@@ -614,6 +953,10 @@ bool MciGetErrorString(uint32_t error, char* text, unsigned length) {
       {MCIERR_INVALID_FILE, "The file cannot be played: it is damaged or of an unknown format."},
       {MCIERR_NO_WINDOW, "There is no display window."},
       {MCIERR_FILE_READ, "The file cannot be read."},
+      {MCIERR_FILE_WRITE, "A file the device needs cannot be written (is the disk full?)."},
+      {MCIERR_SEQ_NO_SOUNDFONT,
+       "MIDI files need a General MIDI sound font: install fluid-soundfont-gm."},
+      {MCIERR_OPEN_CANCELLED, "The open was cancelled."},
   };
   auto it = kTexts.find(error);
   CopyReply(it == kTexts.end() ? "Unknown error." : it->second, text, length);
@@ -652,3 +995,5 @@ QWidget* MciWindowFromHandle(unsigned handle) {
 }
 
 void MciSetAudioOutput(const std::string& output) { g_strAudioOutput = output; }
+
+void MciSetOpenTimeout(double seconds) { g_dOpenSeconds = seconds > 0 ? seconds : 10.0; }

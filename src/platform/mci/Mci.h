@@ -33,11 +33,16 @@ enum : uint32_t {
   MCIERR_BAD_TIME_FORMAT = MCIERR_BASE + 37,
   MCIERR_NO_CLOSING_QUOTE = MCIERR_BASE + 38,
   MCIERR_INVALID_FILE = MCIERR_BASE + 40,
+  MCIERR_SEQ_NO_SOUNDFONT = MCIERR_BASE + 87,
   MCIERR_NO_WINDOW = MCIERR_BASE + 90,
   MCIERR_FILE_READ = MCIERR_BASE + 92,
+  MCIERR_FILE_WRITE = MCIERR_BASE + 94,
+  MCIERR_OPEN_CANCELLED = MCIERR_BASE + 100,
 };
 
-// Sends one command. The reply (may be null) receives the answer of a query, cut to
+// Sends one command. An open waits until the file is ready, at most a few seconds; the
+// window keeps painting meanwhile, and a click or a key (or a close of the alias) cancels it.
+// The sequencer type plays MIDI files through a software synthesizer. The reply (may be null) receives the answer of a query, cut to
 // length − 1 bytes and zero-terminated.
 uint32_t MciSendString(const std::string& command, char* reply, unsigned length);
 // The text of an error code, cut to length − 1 bytes. False for an unknown code.
@@ -54,3 +59,6 @@ QWidget* MciWindowFromHandle(unsigned handle);
 // the desktop's sound server or ALSA, and silence on a machine without a sound card (an
 // empty text restores that default).
 void MciSetAudioOutput(const std::string& output);
+
+// How long an open may wait for its file (10 seconds unless set).
+void MciSetOpenTimeout(double seconds);
