@@ -38,7 +38,7 @@ struct FileTypeEntry {
 };
 static_assert(sizeof(FileTypeEntry) == 40);
 
-constexpr int FILE_TYPE_COUNT = 71;
+constexpr int FILE_TYPE_COUNT = 89;
 extern const FileTypeEntry g_fileTypes[FILE_TYPE_COUNT];
 
 std::string GetFileExtension(const std::string& path);

@@ -72,7 +72,7 @@ ConvertStatus Convert(const std::string& outputPath, const ScaleDecision& size, 
     ApplyTransforms(image, bMirrorH, bMirrorV, nTurns);
     return FromSave(image.Save(outputPath, mime, nQuality));
   }
-  // A resampled copy in the source's pixel format; the source stays as it was.
+  // A resampled copy keeping the picture's depth, transparency and metadata; the source stays.
   Imaging::CImage scaled = image.Scaled(size.nWidth, size.nHeight);
   if (scaled.IsEmpty()) return ConvertStatus::NoImage;
   ApplyTransforms(scaled, bMirrorH, bMirrorV, nTurns);

@@ -12,9 +12,12 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
+#include <cmath>
 
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"  // g_bUnattended
+#include "app/QuorvinApp.h"
 #include "convert/SavePictureAs.h"
 #include "frame/FrameServices.h"
 #include "frame/MenuCopy.h"
@@ -45,6 +48,9 @@ CPictureView::CPictureView(CQuorvinDoc* pDoc, QWidget* parent) : QAbstractScroll
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setMouseTracking(false);
   UpdateCursor();
+  m_pFrameTimer = new QTimer(this);
+  m_pFrameTimer->setSingleShot(true);
+  connect(m_pFrameTimer, &QTimer::timeout, this, &CPictureView::OnNextFrame);
 }
 
 CPictureView::~CPictureView() { ReleaseImage(); }
@@ -53,6 +59,7 @@ void CPictureView::OnInitialUpdate() {}
 
 void CPictureView::ReleaseImage() {
   // The image first, then the bytes it was decoded from.
+  if (m_pFrameTimer) m_pFrameTimer->stop();
   m_shrinkCache.Clear();
   m_pImage.reset();
   m_hImageData.reset();
@@ -80,18 +87,66 @@ void CPictureView::LoadPicture() {
   }
   m_fAnchorX = m_fAnchorY = 0.0f;
   RecalcImageLayout();
+  StartAnimation();
   viewport()->update();
 }
 
 void CPictureView::ReadImageFile() {
-  auto data = std::make_unique<std::string>();
+  auto data = std::make_shared<std::string>();
   if (!Imaging::ReadFileBytes(m_strPath, *data)) {
     // The document's open reports the file error for the cause; the view just shows nothing.
     if (CFrameServices* frame = AfxGetFrameServices()) frame->SetInfoPanes("", "");
     return;
   }
   m_hImageData = std::move(data);
-  m_pImage = std::make_unique<Imaging::CImage>(Imaging::CImage::FromMemory(*m_hImageData));
+  // Fitted, the picture needs only the detail of the window; zooming in decodes more.
+  CFrameServices* frame = AfxGetFrameServices();
+  const bool fit = frame && frame->GetZoomText() == "X%";
+  m_pImage = std::make_unique<Imaging::CImage>(
+      Imaging::CImage::FromBytes(m_hImageData, fit ? viewport()->size() : QSize()));
+}
+
+void CPictureView::StartAnimation() {
+  m_pFrameTimer->stop();
+  if (!m_pImage || m_pImage->FrameCount() < 2) return;
+  m_pImage->SetFrame(0);
+  m_nPlaysLeft = m_pImage->LoopCount();
+  m_pFrameTimer->start(m_pImage->FrameDelay(0));
+}
+
+void CPictureView::OnNextFrame() {
+  if (!m_pImage || m_pImage->FrameCount() < 2) return;
+  int next = m_pImage->CurrentFrame() + 1;
+  if (next >= m_pImage->FrameCount()) {
+    // A loop count of n plays the animation n times, then it rests on its last frame.
+    if (m_nPlaysLeft > 0 && --m_nPlaysLeft == 0) return;
+    next = 0;
+  }
+  m_pImage->SetFrame(next);
+  m_shrinkCache.Clear();
+  viewport()->update();
+  m_pFrameTimer->start(m_pImage->FrameDelay(next));
+}
+
+std::string CPictureView::DescribeImage() const {
+  if (!m_pImage) return {};
+  std::string text = GetImageInfoText(*m_pImage);
+  const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
+  switch (m_pImage->Error()) {
+    case Imaging::DecodeError::None: break;
+    case Imaging::DecodeError::Unreadable:
+      return text + (ja ? " 画像を読み込めません" : " the picture could not be read");
+    case Imaging::DecodeError::OverBudget:
+      return text + (ja ? " メモリ予算を超えるため表示できません" : " too large for the memory budget");
+    case Imaging::DecodeError::Truncated:
+      return text + (ja ? " 壊れています (データが途中で切れています)" : " damaged: the data ends early");
+  }
+  const double held = m_pImage->HeldScale();
+  if (held < 0.999 && m_dScale > held * 1.001) {
+    const int percent = std::max(1, int(std::lround(held * 100)));
+    text += ja ? " (" + std::to_string(percent) + "% で表示)" : " (shown at " + std::to_string(percent) + "%)";
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------- geometry
@@ -112,8 +167,10 @@ void CPictureView::RecalcImageLayout() {
     m_dScale = layout.dScale;
     m_sizeDisplay = layout.sizeDisplay;
     m_ptOffset = layout.ptOffset;
+    // More detail than the picture holds: decode it finer (as far as the budget allows).
+    if (m_pImage->HeldScale() < m_dScale * 0.999 && m_pImage->EnsureScale(m_dScale)) m_shrinkCache.Clear();
   }
-  if (frame) frame->SetInfoPanes(GetImageInfoText(*m_pImage), GetFileExtension(m_strPath));
+  if (frame) frame->SetInfoPanes(DescribeImage(), GetFileExtension(m_strPath));
 }
 
 int CPictureView::PrepareDrawRects() {
@@ -421,5 +478,8 @@ void CPictureView::ContributeState(QJsonObject& state) const {
   o["scale"] = m_dScale;
   o["anchor"] = Pair(m_fAnchorX, m_fAnchorY);
   o["info"] = QString::fromStdString(m_pImage ? GetImageInfoText(*m_pImage) : std::string());
+  o["frames"] = m_pImage ? m_pImage->FrameCount() : 0;
+  o["frame"] = m_pImage ? m_pImage->CurrentFrame() : 0;
+  o["heldScale"] = m_pImage ? m_pImage->HeldScale() : 1.0;
   state["picture"] = o;
 }

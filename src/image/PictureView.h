@@ -16,6 +16,7 @@
 class QMenu;
 class QPainter;
 class QPrinter;
+class QTimer;
 
 class CPictureView : public QAbstractScrollArea, public CQuorvinViewBase {
   Q_OBJECT
@@ -61,7 +62,7 @@ public:
   std::string m_strPath;
   uint32_t m_nFileKind = 0;
   std::unique_ptr<Imaging::CImage> m_pImage;
-  std::unique_ptr<std::string> m_hImageData;  // the file's bytes, as long as m_pImage lives
+  std::shared_ptr<const std::string> m_hImageData;  // the file's bytes, as long as m_pImage lives
   bool m_bFirstLoad = true;
 
   // The geometry.
@@ -75,6 +76,9 @@ public:
   QPoint m_ptLast;
   bool m_bFrozen = false;
   Imaging::CShrinkCache m_shrinkCache;  // the picture at its shrunk display size
+  // Animation: the timer that shows the next frame, and the plays left (0: for ever).
+  QTimer* m_pFrameTimer = nullptr;
+  int m_nPlaysLeft = 0;
 
 protected:
   void paintEvent(QPaintEvent* e) override;
@@ -89,6 +93,11 @@ protected:
 
 private:
   void ReleaseImage();
+  void StartAnimation();
+  void OnNextFrame();
+  // The status pane's description: the size, and the scale when less detail is shown than
+  // the zoom asks for, or why nothing is shown.
+  std::string DescribeImage() const;
   void ReadImageFile();
   void UpdateCursor();
   // Draws at once after a drag or key step, unless nothing can have moved.

@@ -14,6 +14,7 @@ TEST(FileTypes, KindAndFlagsComeFromTheLastDotOfTheWholePath) {
       {"README", 0, 0},           {"trailing.", 0, 0},        {"/a.b/README", 0, 0},      {"song.wma", 0x020, 0x1},
       {"clip.ra", 0x020, 0x0},    {"x.lnk", 0, 0},            {"icon.ico", 0x006, 0x1},   {"a.gif", 0x012, 0x3},
       {"arrow.cur", 0x00A, 0x1},  {"page.htm", 0x100, 0},     {"tool.exe", 0x080, 0},     {"/x/y.C", 0x001, 0x1},
+      {"a.WEBP", 0x002, 0x3},     {"a.heic", 0x002, 0x1},     {"a.svg", 0x002, 0x1},      {"IMG_1.CR2", 0x002, 0x1},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(GetFileKind(r.path), r.kind) << r.path;
@@ -40,7 +41,9 @@ TEST(FileTypes, ViewKindFollowsTheKindWord) {
 
 TEST(FileTypes, PatternListsOfTheFilters) {
   EXPECT_EQ(BuildPatternList(FT_IMAGE),
-            "*.bmp;*.jpg;*.jpeg;*.wmf;*.tif;*.tiff;*.emf;*.png;*.tga;*.exi;*.exif;*.gif;*.ico;*.icon;*.cur");
+            "*.bmp;*.jpg;*.jpeg;*.wmf;*.tif;*.tiff;*.emf;*.png;*.tga;*.exi;*.exif;*.gif;*.ico;*.icon;*.cur;"
+            "*.webp;*.svg;*.svgz;*.heic;*.heif;*.avif;*.jxl;*.jp2;*.j2k;*.psd;"
+            "*.cr2;*.cr3;*.nef;*.arw;*.dng;*.orf;*.rw2;*.raf");
   EXPECT_EQ(BuildPatternList(FT_TEXT),
             "*.txt;*.ini;*.log;*.js;*.css;*.h;*.c;*.cpp;*.rc;*.reg;*.bas;*.frm;*.pas;*.java;*.bat");
   const std::string all = BuildPatternList(0);
@@ -61,7 +64,7 @@ TEST(FileTypes, DialogFilterGroupsAdjacentDescriptions) {
   EXPECT_EQ(BuildFilterGroup("JPEG File", FT_IMAGE), "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|");
   EXPECT_EQ(BuildDialogFilter(FT_IMAGE, FTF_WRITABLE),
             "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|PNG File (*.png)|*.png|"
-            "GIF File (*.gif)|*.gif||");
+            "GIF File (*.gif)|*.gif|WebP File (*.webp)|*.webp||");
   // "WMF File" names an image and a movie: with the image mask only the image row is taken.
   EXPECT_EQ(BuildFilterGroup("WMF File", FT_IMAGE), "WMF File (*.wmf)|*.wmf|");
   EXPECT_EQ(BuildFilterGroup("Nothing", FT_IMAGE), "Nothing ()||");
@@ -74,10 +77,10 @@ TEST(FileTypes, CollectFileTypesCopiesMatchingRowsAndEndsWithAZeroRow) {
     EXPECT_TRUE(rows[n].dwFlags & FTF_VIEWABLE);
     ++n;
   }
-  EXPECT_EQ(n, 64);
+  EXPECT_EQ(n, 82);
   const FileTypeEntry zero{};
   EXPECT_EQ(std::memcmp(&rows[n], &zero, sizeof zero), 0);
   EXPECT_STREQ(rows[0].szExt, "txt");
-  EXPECT_STREQ(rows[50].szExt, "cda");
-  EXPECT_STREQ(rows[63].szExt, "midi");
+  EXPECT_STREQ(rows[68].szExt, "cda");
+  EXPECT_STREQ(rows[81].szExt, "midi");
 }

@@ -163,8 +163,8 @@ TEST(ConvertPages, JpegQualityIsValidatedAndWrittenOnOk) {
 TEST(ConvertPages, FormatListGivesTheTargetExtension) {
   CPageSelectFolder page;
   page.OnInitDialog();
-  EXPECT_EQ(page.m_arrExt, (std::vector<std::string>{"bmp", "jpg", "png", "gif"}));
-  EXPECT_EQ(page.m_wndFormat->count(), 4);
+  EXPECT_EQ(page.m_arrExt, (std::vector<std::string>{"bmp", "jpg", "png", "gif", "webp"}));
+  EXPECT_EQ(page.m_wndFormat->count(), 5);
   EXPECT_TRUE(page.m_wndKeep->isChecked());
   EXPECT_FALSE(page.m_wndFormat->isEnabled());
   page.m_wndChange->click();

@@ -408,7 +408,7 @@ TEST_F(PictureViewTest, WheelAndArrowsMoveThroughTheFolder) {
 
 TEST_F(PictureViewTest, BadFilesShowNothingAndNeverCrash) {
   CPictureView* view = Open(m_dir.Write("junk.png", "this is not a picture"));
-  EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "0x0x0b");
+  EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "0x0x0b the picture could not be read");
   Command(ID_IMAGE_TURN_LEFT);
   Command(ID_EDIT_COPY);
   Command(ID_ZOOM_FIT);
@@ -417,7 +417,7 @@ TEST_F(PictureViewTest, BadFilesShowNothingAndNeverCrash) {
   // An icon directory pointing past the end of the file.
   Open(m_dir.Write("bad.ico", std::string("\0\0\1\0\1\0", 6) + std::string(8, '\0') +
                                   std::string("\x28\0\0\0\xff\xff\0\0", 8)));
-  EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "0x0x0b");
+  EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "0x0x0b the picture could not be read");
   Open(m_dir.Write("teal.tga", std::string("\0\0\2", 3) + std::string(9, '\0') + std::string("\2\0\2\0\x18\x20", 6) +
                                    std::string(12, '\x80')));
   EXPECT_EQ(m_fx.Frame()->GetStatusText(1), "2x2x24b");

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "XdgHome.h"
+#include "app/FileTypes.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
 #include "app/Settings.h"
@@ -21,6 +22,13 @@
 #include "../framewidgets/Screenshots.h"
 
 namespace {
+
+// Rows of the file-type table the program shows itself.
+int ViewableTypes() {
+  int n = 0;
+  for (const FileTypeEntry& e : g_fileTypes) n += (e.dwFlags & FTF_VIEWABLE) ? 1 : 0;
+  return n;
+}
 
 TEST(ColumnSortList, ComparesNumbersDatesAndWords) {
   const struct {
@@ -92,13 +100,13 @@ TEST_F(FiletypePage, TicksExactlyTheRecordedTypesAndOkRecordsTheTicked) {
   RegisterOpenWith("txt", m_program);
   auto sheet = Open("png;mp3;zzz");
   CPageFiletype& page = *sheet->FiletypePage();
-  EXPECT_EQ(page.m_nRows, 64);
-  EXPECT_EQ(page.m_list->GetItemCount(), 64);
+  EXPECT_EQ(page.m_nRows, ViewableTypes());
+  EXPECT_EQ(page.m_list->GetItemCount(), ViewableTypes());
   EXPECT_EQ(page.m_list->GetItemText(0, 0), "txt");
   EXPECT_EQ(page.m_list->GetItemText(0, 1), "Text File");
   EXPECT_EQ(Ticked(page), (std::vector<std::string>{"png", "mp3"}));
   EXPECT_EQ(page.m_editPath->text().toStdString(), m_program);
-  EXPECT_EQ(page.m_images.size(), 64u);
+  EXPECT_EQ(int(page.m_images.size()), ViewableTypes());
   EXPECT_FALSE(page.m_list->topLevelItem(16)->icon(0).isNull());
 
   Press(*sheet, QDialogButtonBox::Ok);
@@ -114,7 +122,7 @@ TEST_F(FiletypePage, ClearThenOkRemovesEveryEntry) {
   QuorvinSettings first;
   RegisterAllOnFirstRun(first, m_program);
   auto sheet = Open(first.m_strRegFileTypes);
-  EXPECT_EQ(Ticked(*sheet->FiletypePage()).size(), 64u);
+  EXPECT_EQ(int(Ticked(*sheet->FiletypePage()).size()), ViewableTypes());
   sheet->FiletypePage()->m_btnClear->click();
   EXPECT_TRUE(Ticked(*sheet->FiletypePage()).empty());
   Press(*sheet, QDialogButtonBox::Ok);
@@ -145,7 +153,7 @@ TEST_F(FiletypePage, SecondClickOnAHeaderSortsDescendingAndTurnsTheArrow) {
   click(1);
   EXPECT_EQ(header->SortColumn(), 1);
   EXPECT_FALSE(header->SortAscending());
-  EXPECT_EQ(page.m_list->GetItemText(0, 1), "WebM File");
+  EXPECT_EQ(page.m_list->GetItemText(0, 1), "WebP File");
   EXPECT_EQ(page.m_list->GetItemText(page.m_list->GetItemCount() - 1, 1), "AAC File");
 
   // The arrow, in the first column (the second runs past the list's edge): up, then down.
@@ -243,7 +251,7 @@ TEST_F(FiletypePage, TheOptionCommandRunsTheSheetOnTheApplicationsSettings) {
   EXPECT_EQ(buttons, 2);  // no Apply
   EXPECT_EQ(ok, "OK");
   EXPECT_EQ(cancel, app->m_bJapanese ? QString::fromUtf8("キャンセル") : QString("Cancel"));
-  EXPECT_EQ(SplitString(app->m_strRegFileTypes, ';').size(), 64u);
+  EXPECT_EQ(int(SplitString(app->m_strRegFileTypes, ';').size()), ViewableTypes());
   EXPECT_TRUE(IsRegisteredOpenWith("mp3"));
   app->m_strAppPathName = savedPath;
   app->m_strRegFileTypes = savedTypes;

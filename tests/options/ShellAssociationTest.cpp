@@ -13,7 +13,8 @@ using ShellAssociation = XdgHome;
 // Every type the program shows, in table order.
 constexpr const char* VIEWABLE =
     "txt;ini;log;js;css;h;c;cpp;rc;reg;bas;frm;pas;java;bat;bmp;jpg;jpeg;wmf;tif;tiff;emf;png;tga;exi;"
-    "exif;gif;ico;icon;cur;avi;asf;asx;ivf;wm;wma;wmp;wmv;wmx;wpl;dat;mpg;mpeg;mpe;mp3;m3u;mpv2;wav;"
+    "exif;gif;ico;icon;cur;webp;svg;svgz;heic;heif;avif;jxl;jp2;j2k;psd;cr2;cr3;nef;arw;dng;orf;rw2;raf;"
+    "avi;asf;asx;ivf;wm;wma;wmp;wmv;wmx;wpl;dat;mpg;mpeg;mpe;mp3;m3u;mpv2;wav;"
     "wax;mid;cda;mp4;m4v;mkv;webm;mov;ogv;ogg;oga;opus;flac;m4a;aac;midi";
 
 TEST_F(ShellAssociation, ExtensionsOfOneTypeShareOneEntry) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -17,18 +18,49 @@
 #include <unistd.h>
 
 #include "platform/fileio/AtomicFile.h"
+#include "platform/imaging/ColourProfile.h"
 #include "platform/imaging/GifEncoder.h"
 #include "platform/imaging/ImageHeader.h"
 #include "platform/imaging/JpegCodec.h"
+#include "platform/imaging/RawCodec.h"
 #include "platform/imaging/TgaCodec.h"
+#include "platform/imaging/VipsCodec.h"
 
 namespace Imaging {
+
+// A picture as decoded, before it becomes a CImage's.
+struct DecodedPicture {
+  std::vector<QImage> frames;  // held: upright, the file's colours and depth
+  std::vector<int> delays;
+  int loop = 0;
+  PhotoMetadata meta;
+  PixelFormat format = PixelFormat::Undefined;
+  long long width = 0, height = 0;  // true size, upright
+  DecodeError error = DecodeError::None;
+};
+
 namespace {
 
-// Qt refuses, before allocating, any decode whose picture would exceed this many megabytes.
-constexpr int ALLOCATION_LIMIT_MB = 1024;
+std::atomic<long long> g_nDecodeBudget{DEFAULT_DECODE_BUDGET};
+// A file whose data cannot hold the pixels its header claims is damaged: it gets this much.
+constexpr long long TRUNCATED_BUDGET = 256LL << 20;
 // Files larger than this are not read into memory at all.
 constexpr long long MAX_FILE_BYTES = 1LL << 31;
+// Non-JPEG pictures above this many pixels are decoded reduced when a window needs less.
+constexpr long long LARGE_PICTURE_PIXELS = 50'000'000LL;
+constexpr int MIN_FRAME_DELAY_MS = 10;
+
+// The held form of a picture: 8-bit RGB32 / premultiplied ARGB32, or the 16-bit equivalents.
+QImage ForHolding(QImage img) {
+  if (img.isNull()) return img;
+  QImage::Format target;
+  if (img.depth() == 64 || img.format() == QImage::Format_Grayscale16)
+    target = img.hasAlphaChannel() ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64;
+  else
+    target = img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  if (img.format() != target) img.convertTo(target);
+  return img;
+}
 
 QImage ForDisplay(QImage img) {
   if (img.isNull()) return img;
@@ -37,8 +69,25 @@ QImage ForDisplay(QImage img) {
   return img;
 }
 
-bool TooLarge(const ImageHeader& h) {
-  return h.width > 0 && h.height > 0 && h.width * h.height > MAX_DECODE_PIXELS;
+// Bit 2: mirror left to right first; bits 0-1: then that many quarter turns clockwise.
+int TurnOfOrientation(int orientation) {
+  static const int turns[9] = {0, 0, 4, 2, 6, 7, 1, 5, 3};
+  return (orientation >= 1 && orientation <= 8) ? turns[orientation] : 0;
+}
+
+// The turn after applying a rotate-flip type (its quarter turns, then a mirror) to a turn.
+int ComposeTurn(int turn, int type) {
+  const int quarters = ((turn & 3) + (type & 3)) & 3;
+  if (type < 4) return (turn & 4) | quarters;
+  // A mirror after the turns equals the turns reversed after a mirror.
+  return ((turn & 4) ^ 4) | ((4 - quarters) & 3);
+}
+
+QImage Turned(const QImage& img, int turn) {
+  if (turn == 0 || img.isNull()) return img;
+  QImage out = (turn & 4) ? img.mirrored(true, false) : img;
+  if (turn & 3) out = out.transformed(QTransform().rotate(90.0 * (turn & 3)));
+  return out;
 }
 
 const char* QtFormatName(FileFormat kind) {
@@ -54,31 +103,199 @@ const char* QtFormatName(FileFormat kind) {
   }
 }
 
-// The whole picture of any format: libjpeg-turbo for JPEG, Qt's readers for the rest.
-QImage DecodeBytes(const unsigned char* data, size_t size, const ImageHeader& h) {
-  if (size == 0 || size > size_t(INT_MAX) || TooLarge(h)) return {};
-  if (h.kind == FileFormat::Jpeg) {
-    QImage img = DecodeJpeg(data, size);
-    if (!img.isNull()) return img;
+// What the bytes hold, read from the headers only.
+struct SourceInfo {
+  const unsigned char* data = nullptr;  // the picture's own bytes (a RAW file's preview)
+  size_t size = 0;
+  std::string preview;                  // owns a RAW preview's JPEG bytes
+  QImage previewBitmap;                 // or its pixels
+  ImageHeader header;
+  VipsHeader vips;
+  bool hasVips = false;
+  long long width = 0, height = 0;      // one frame as stored
+  PixelFormat format = PixelFormat::Undefined;
+  bool sixteen = false;
+  int frames = 1;
+  int orientation = 1;
+  bool truncated = false;
+  bool displayCopy = false;             // pixels need converting to sRGB for the screen
+};
+
+void ProbePicture(const unsigned char* data, size_t size, SourceInfo& s);
+
+void ProbeRaw(const unsigned char* data, size_t size, SourceInfo& s) {
+  RawPreview preview;
+  if (!ExtractRawPreview(data, size, preview)) return;
+  if (!preview.bitmap.isNull()) {
+    s.previewBitmap = preview.bitmap;
+    s.width = preview.bitmap.width();
+    s.height = preview.bitmap.height();
+    s.format = PixelFormat::RGB24;
+  } else {
+    s.preview = std::move(preview.jpeg);
+    ProbePicture(reinterpret_cast<const unsigned char*>(s.preview.data()), s.preview.size(), s);
+    if (s.width <= 0) return;
   }
-  if (h.kind == FileFormat::Tga) return ForDisplay(DecodeTga(data, size));
-  static std::once_flag once;
-  std::call_once(once, [] { QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB); });
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, QtFormatName(h.kind));
-  reader.setAutoTransform(false);
-  QSize declared = reader.size();
-  if (declared.isValid() && qint64(declared.width()) * declared.height() > MAX_DECODE_PIXELS) return {};
-  QImage img;
-  if (!reader.read(&img)) return {};
-  // Qt hands out a palette-based picture for some formats; everything here draws as 32 bits.
-  return ForDisplay(std::move(img));
+  s.orientation = preview.orientation;
 }
 
-PixelFormat FormatOfPicture(const QImage& img) {
-  return img.hasAlphaChannel() ? PixelFormat::ARGB32 : PixelFormat::RGB32;
+void ProbePicture(const unsigned char* data, size_t size, SourceInfo& s) {
+  s.data = data;
+  s.size = size;
+  s.header = ParseImageHeader(data, size);
+  s.hasVips = ReadVipsHeader(data, size, s.vips);
+  if (s.header.kind != FileFormat::Unknown && s.header.width > 0 && s.header.height > 0) {
+    s.width = s.header.width;
+    s.height = s.header.height;
+    s.format = s.header.format;
+  }
+  if (s.hasVips) {
+    if (s.width <= 0) {
+      s.width = s.vips.width;
+      s.height = s.vips.height;
+    }
+    if (s.format == PixelFormat::Undefined) s.format = s.vips.format;
+    s.sixteen = s.vips.sixteenBit;
+    s.frames = (s.vips.loader == VipsLoader::Gif || s.vips.loader == VipsLoader::Webp) ? s.vips.frames : 1;
+    s.orientation = s.vips.orientation;
+  }
+  s.truncated = s.header.minimumBytes > 0 && (long long)size < s.header.minimumBytes;
+  s.displayCopy = s.sixteen || !IsSrgbProfile(s.vips.meta.icc);
+}
+
+SourceInfo Probe(const unsigned char* data, size_t size) {
+  SourceInfo s;
+  if (LooksLikeCameraRaw(data, size)) {
+    ProbeRaw(data, size, s);
+    if (s.width > 0) return s;
+    s = SourceInfo{};
+  }
+  ProbePicture(data, size, s);
+  return s;
+}
+
+// How a picture is decoded: at which scale, by which road.
+struct DecodePlan {
+  double scale = 1.0;
+  bool viaVips = false;
+  int frames = 1;
+  DecodeError error = DecodeError::None;
+};
+
+long long Ceil(double v) { return (long long)std::ceil(v - 1e-9); }
+
+// Memory a decode at this scale takes: the held frames, a turned copy of one, the display
+// copies, and the decoder's own buffers.
+long long DecodeCost(const SourceInfo& s, double scale, bool viaVips, int frames) {
+  const long long w = std::max(1LL, Ceil(double(s.width) * scale)), h = std::max(1LL, Ceil(double(s.height) * scale));
+  const long long held = s.sixteen ? 8 : 4;
+  const long long pixels = w * h;
+  long long cost = pixels * held * (frames + 1) + (s.displayCopy ? pixels * 4 * frames : 0);
+  cost += s.header.decoderBytes;
+  const long long whole = s.width * s.height * held;
+  if (!viaVips) {
+    // Qt's readers hand out their own picture, converted once; TIFF strips may span it all.
+    if (s.header.kind != FileFormat::Jpeg && s.header.kind != FileFormat::Tga) cost += pixels * held;
+    if (s.header.kind == FileFormat::Tiff) cost += whole;
+  } else if (VipsDecodesWholeFrame(s.vips.loader)) {
+    cost += whole * (frames > 1 ? 2 : 1);
+  }
+  return cost;
+}
+
+bool OwnRoad(const SourceInfo& s) {
+  return !s.previewBitmap.isNull() || (QtFormatName(s.header.kind) != nullptr && s.width == s.header.width);
+}
+
+DecodePlan PlanDecode(const SourceInfo& s, double wanted) {
+  DecodePlan plan;
+  if (s.width <= 0 || s.height <= 0 || (!OwnRoad(s) && !s.hasVips)) {
+    plan.error = DecodeError::Unreadable;
+    return plan;
+  }
+  const long long budget = s.truncated ? std::min(TRUNCATED_BUDGET, DecodeBudget()) : DecodeBudget();
+  const bool vector = s.hasVips && s.vips.loader == VipsLoader::Svg;
+  const bool jpeg = s.header.kind == FileFormat::Jpeg || s.vips.loader == VipsLoader::Jpeg;
+  const bool canShrink = jpeg || s.vips.loader == VipsLoader::Webp || vector ||
+                         s.width * s.height > LARGE_PICTURE_PIXELS;
+  double start = 1.0;
+  if (vector) start = std::max(wanted, 1.0);
+  else if (canShrink && wanted < 1.0) start = std::max(wanted, 1.0 / 1024);
+  // Powers of two: the steps JPEG's own scaling takes.
+  if (!vector) start = std::pow(2.0, std::ceil(std::log2(start) - 1e-9));
+  for (int frames : {s.frames, 1}) {
+    for (double scale = start; scale * double(std::max(s.width, s.height)) >= 1.0; scale /= 2) {
+      const bool ownHere = OwnRoad(s) && (scale == 1.0 || s.header.kind == FileFormat::Jpeg) &&
+                           scale >= 1.0 / 8 && frames == 1;
+      if (ownHere && DecodeCost(s, scale, false, 1) <= budget) return {scale, false, 1, DecodeError::None};
+      if (s.hasVips && DecodeCost(s, scale, true, frames) <= budget) return {scale, true, frames, DecodeError::None};
+      if (!OwnRoad(s) && s.hasVips && VipsDecodesWholeFrame(s.vips.loader) && !vector) break;
+    }
+    if (frames == 1) break;
+  }
+  plan.error = s.truncated ? DecodeError::Truncated : DecodeError::OverBudget;
+  return plan;
+}
+
+QImage DecodeOwn(const SourceInfo& s, double scale) {
+  if (!s.previewBitmap.isNull()) return s.previewBitmap;
+  if (s.size == 0 || s.size > size_t(INT_MAX)) return {};
+  if (s.header.kind == FileFormat::Jpeg) {
+    const int w = int(Ceil(double(s.width) * scale)), h = int(Ceil(double(s.height) * scale));
+    return scale < 1.0 ? DecodeJpeg(s.data, s.size, w, h) : DecodeJpeg(s.data, s.size);
+  }
+  if (s.header.kind == FileFormat::Tga) return ForHolding(DecodeTga(s.data, s.size));
+  QImageReader::setAllocationLimit(int(std::min<long long>(INT_MAX, DecodeBudget() >> 20)));
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(s.data), qsizetype(s.size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, QtFormatName(s.header.kind));
+  reader.setAutoTransform(false);
+  QImage img;
+  if (!reader.read(&img)) return {};
+  return ForHolding(std::move(img));
+}
+
+DecodedPicture DecodeSource(const SourceInfo& s, double wanted) {
+  DecodedPicture out;
+  const DecodePlan plan = PlanDecode(s, wanted);
+  if (plan.error != DecodeError::None) {
+    out.error = plan.error;
+    return out;
+  }
+  bool profileApplied = false;
+  if (!plan.viaVips) {
+    QImage img = DecodeOwn(s, plan.scale);
+    if (!img.isNull()) out.frames.push_back(std::move(img));
+  }
+  if (out.frames.empty() && s.hasVips) {
+    // Qt's reader failed (CMYK JPEG, a TIFF it cannot read): libvips gets its turn.
+    const DecodePlan vipsPlan = plan.viaVips ? plan : DecodePlan{plan.scale, true, 1, DecodeError::None};
+    if (plan.viaVips || DecodeCost(s, plan.scale, true, 1) <= DecodeBudget()) {
+      VipsPicture picture;
+      if (DecodeWithVips(s.data, s.size, s.vips.loader, vipsPlan.scale, vipsPlan.frames > 1, picture)) {
+        out.frames = std::move(picture.frames);
+        out.delays = std::move(picture.delays);
+        out.loop = picture.loop;
+        profileApplied = picture.profileApplied;
+      }
+    }
+  }
+  if (out.frames.empty()) {
+    out.error = DecodeError::Unreadable;
+    return out;
+  }
+  out.meta = s.vips.meta;
+  if (profileApplied) out.meta.icc.clear();
+  const int turn = TurnOfOrientation(s.orientation);
+  for (QImage& frame : out.frames) frame = Turned(frame, turn);
+  out.format = s.format != PixelFormat::Undefined ? s.format
+               : out.frames[0].hasAlphaChannel()   ? PixelFormat::ARGB32
+                                                   : PixelFormat::RGB32;
+  const bool swap = (turn & 1) != 0;
+  out.width = swap ? s.height : s.width;
+  out.height = swap ? s.width : s.height;
+  return out;
 }
 
 SaveStatus WriteAtomically(const std::string& path, const QByteArray& bytes) {
@@ -91,7 +308,16 @@ QImage ScaledTo(const QImage& img, int width, int height) {
   return img.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// The scale at which a picture of this size fills the box (above 1 for a small one).
+double FitScale(long long width, long long height, QSize box) {
+  if (!box.isValid() || box.isEmpty() || width <= 0 || height <= 0) return 1.0;
+  return std::min(double(box.width()) / double(width), double(box.height()) / double(height));
+}
+
 }  // namespace
+
+void SetDecodeBudget(long long bytes) { g_nDecodeBudget = std::max(64LL << 20, bytes); }
+long long DecodeBudget() { return g_nDecodeBudget; }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
   out.clear();
@@ -125,32 +351,90 @@ bool ReadFileBytes(const std::string& path, std::string& out) {
   return true;
 }
 
+void CImage::TakeDecoded(DecodedPicture&& d) const {
+  m_error = d.error;
+  if (d.frames.empty()) {
+    // Nothing decoded: the image reads as 0 × 0 from now on.
+    m_picture = m_display = QImage();
+    m_frames.clear();
+    m_nWidth = 0;
+    m_nHeight = 0;
+    if (m_error == DecodeError::None) m_error = DecodeError::Unreadable;
+    return;
+  }
+  m_meta = std::move(d.meta);
+  m_picture = d.frames[0];
+  m_display = ToDisplayColours(m_picture, m_meta.icc);
+  m_frames.clear();
+  m_delays.clear();
+  if (d.frames.size() > 1) {
+    for (const QImage& frame : d.frames) m_frames.push_back(ToDisplayColours(frame, m_meta.icc));
+    m_delays = std::move(d.delays);
+    m_nLoop = d.loop;
+  }
+}
+
 CImage CImage::FromMemory(const void* data, size_t size) {
   CImage image;
   const auto* bytes = static_cast<const unsigned char*>(data);
-  if (!bytes || size == 0) return image;
-  const ImageHeader h = ParseImageHeader(bytes, size);
-  image.m_picture = DecodeBytes(bytes, size, h);
-  image.m_format = h.format != PixelFormat::Undefined ? h.format : FormatOfPicture(image.m_picture);
+  if (!bytes || size == 0) {
+    image.m_error = DecodeError::Unreadable;
+    return image;
+  }
+  DecodedPicture d = DecodeSource(Probe(bytes, size), 1.0);
+  image.m_nWidth = d.frames.empty() ? 0 : int(d.width);
+  image.m_nHeight = d.frames.empty() ? 0 : int(d.height);
+  image.m_format = d.format;
+  image.TakeDecoded(std::move(d));
+  return image;
+}
+
+CImage CImage::FromBytes(std::shared_ptr<const std::string> bytes, QSize fitInto) {
+  CImage image;
+  if (!bytes || bytes->empty()) {
+    image.m_error = DecodeError::Unreadable;
+    return image;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+  const SourceInfo s = Probe(data, bytes->size());
+  const bool swap = (TurnOfOrientation(s.orientation) & 1) != 0;
+  const double wanted = swap ? FitScale(s.height, s.width, fitInto) : FitScale(s.width, s.height, fitInto);
+  DecodedPicture d = DecodeSource(s, wanted);
+  image.m_nWidth = d.frames.empty() ? 0 : int(d.width);
+  image.m_nHeight = d.frames.empty() ? 0 : int(d.height);
+  image.m_format = d.format;
+  image.TakeDecoded(std::move(d));
+  if (!image.IsEmpty()) image.m_bytes = std::move(bytes);
   return image;
 }
 
 CImage CImage::FromFile(const std::string& path) {
   CImage image;
-  std::string file;
-  if (!ReadFileBytes(path, file) || file.empty()) return image;
-  QByteArray bytes = QByteArray::fromStdString(file);
-  file.clear();
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const ImageHeader h = ParseImageHeader(data, size_t(bytes.size()));
-  if (TooLarge(h)) return image;
-  if (h.kind == FileFormat::Unknown || h.width <= 0 || h.height <= 0 || h.format == PixelFormat::Undefined)
-    return FromMemory(data, size_t(bytes.size()));
-  image.m_source = std::move(bytes);
+  auto file = std::make_shared<std::string>();
+  if (!ReadFileBytes(path, *file) || file->empty()) {
+    image.m_error = DecodeError::Unreadable;
+    return image;
+  }
+  const SourceInfo s = Probe(reinterpret_cast<const unsigned char*>(file->data()), file->size());
+  if (s.width <= 0 || s.height <= 0 || s.width > INT_MAX || s.height > INT_MAX) {
+    image.m_error = DecodeError::Unreadable;
+    return image;
+  }
+  const bool swap = (TurnOfOrientation(s.orientation) & 1) != 0;
+  image.m_bytes = std::move(file);
   image.m_bPending = true;
-  image.m_nWidth = int(h.width);
-  image.m_nHeight = int(h.height);
-  image.m_format = h.format;
+  if (s.truncated) {
+    // A header that claims more than the data holds is not believed: decoding shows what
+    // there is (cheaply, as the budget for damaged files is small).
+    image.m_nWidth = int(swap ? s.height : s.width);
+    image.m_nHeight = int(swap ? s.width : s.height);
+    image.m_format = s.format;
+    image.Decode();
+    return image;
+  }
+  image.m_nWidth = int(swap ? s.height : s.width);
+  image.m_nHeight = int(swap ? s.width : s.height);
+  image.m_format = s.format;
   return image;
 }
 
@@ -160,7 +444,11 @@ CImage CImage::FromIcon(const QImage& icon) {
 
 CImage CImage::FromQImage(const QImage& picture, PixelFormat format) {
   CImage image;
+  if (picture.isNull()) image.m_error = DecodeError::Unreadable;
   image.m_picture = ForDisplay(picture);
+  image.m_display = image.m_picture;
+  image.m_nWidth = image.m_picture.width();
+  image.m_nHeight = image.m_picture.height();
   image.m_format = format;
   return image;
 }
@@ -174,64 +462,142 @@ CImage CImage::NewBitmap(int width, int height, PixelFormat format) {
   image.m_picture = QImage(width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (image.m_picture.isNull()) return image;
   image.m_picture.fill(alpha ? Qt::transparent : Qt::black);
+  image.m_display = image.m_picture;
+  image.m_nWidth = width;
+  image.m_nHeight = height;
   image.m_format = format;
   return image;
 }
 
 void CImage::Decode() const {
   if (!m_bPending) return;
-  const auto* data = reinterpret_cast<const unsigned char*>(m_source.constData());
-  const ImageHeader h = ParseImageHeader(data, size_t(m_source.size()));
-  m_picture = DecodeBytes(data, size_t(m_source.size()), h);
-  m_source = QByteArray();
   m_bPending = false;
+  const auto* data = reinterpret_cast<const unsigned char*>(m_bytes->data());
+  DecodedPicture d = DecodeSource(Probe(data, m_bytes->size()), 1.0);
+  TakeDecoded(std::move(d));
+  // The bytes stay only while a finer decode may still be asked for.
+  if (m_picture.isNull() || m_picture.width() >= m_nWidth) m_bytes.reset();
 }
 
 const QImage& CImage::Picture() const {
   Decode();
-  return m_picture;
+  if (!m_frames.empty()) return m_frames[size_t(std::clamp(m_nFrame, 0, int(m_frames.size()) - 1))];
+  return m_display;
+}
+
+double CImage::HeldScale() const {
+  if (m_nWidth <= 0 || m_bPending) return 1.0;
+  return double(Picture().width()) / double(m_nWidth);
+}
+
+bool CImage::EnsureScale(double scale) {
+  if (!m_bytes || m_bPending || IsEmpty()) return false;
+  const double held = HeldScale();
+  const bool vector = SniffVipsLoader(reinterpret_cast<const unsigned char*>(m_bytes->data()), m_bytes->size()) ==
+                      VipsLoader::Svg;
+  const double wanted = vector ? scale : std::min(scale, 1.0);
+  if (held >= wanted * 0.999) return false;
+  const SourceInfo s = Probe(reinterpret_cast<const unsigned char*>(m_bytes->data()), m_bytes->size());
+  DecodedPicture d = DecodeSource(s, wanted);
+  if (d.frames.empty() || d.width <= 0) return false;
+  if (double(d.frames[0].width()) / double(d.width) <= held * 1.001) return false;
+  const int turn = m_nTurn, frame = m_nFrame;
+  m_nWidth = int(d.width);
+  m_nHeight = int(d.height);
+  TakeDecoded(std::move(d));
+  m_nTurn = 0;
+  Transform(turn);
+  m_nFrame = frame;
+  return true;
+}
+
+int CImage::FrameCount() const {
+  Decode();
+  return m_frames.empty() ? 1 : int(m_frames.size());
+}
+
+int CImage::LoopCount() const {
+  Decode();
+  return m_nLoop;
+}
+
+const PhotoMetadata& CImage::Metadata() const {
+  Decode();
+  return m_meta;
+}
+
+int CImage::FrameDelay(int frame) const {
+  Decode();
+  if (frame < 0 || size_t(frame) >= m_delays.size()) return 100;
+  return std::max(MIN_FRAME_DELAY_MS, m_delays[size_t(frame)]);
+}
+
+void CImage::SetFrame(int frame) {
+  if (!m_frames.empty()) m_nFrame = std::clamp(frame, 0, int(m_frames.size()) - 1);
+}
+
+bool CImage::HasAlpha() const {
+  Decode();
+  return m_picture.hasAlphaChannel();
+}
+
+bool CImage::IsSixteenBit() const {
+  Decode();
+  return m_picture.depth() == 64;
 }
 
 CImage CImage::Thumbnail(int width, int height) const {
   CImage thumb;
   if (width <= 0 || height <= 0 || IsEmpty()) return thumb;
   if (m_bPending) {
-    const auto* data = reinterpret_cast<const unsigned char*>(m_source.constData());
-    const size_t size = size_t(m_source.size());
-    if (ParseImageHeader(data, size).kind == FileFormat::Jpeg) {
-      size_t off = 0, len = 0;
-      QImage small;
-      if (FindExifThumbnail(data, size, off, len)) {
-        small = DecodeJpeg(data + off, len);
-        if (small.width() < width || small.height() < height) small = QImage();
-      }
-      if (small.isNull()) small = DecodeJpeg(data, size, width, height);
-      if (!small.isNull()) return FromQImage(ScaledTo(small, width, height), m_format);
+    const auto* data = reinterpret_cast<const unsigned char*>(m_bytes->data());
+    const size_t size = m_bytes->size();
+    const SourceInfo s = Probe(data, size);
+    const int turn = TurnOfOrientation(s.orientation);
+    size_t off = 0, len = 0;
+    if (s.header.kind == FileFormat::Jpeg && s.data == data && FindExifThumbnail(data, size, off, len)) {
+      QImage small = Turned(DecodeJpeg(data + off, len), turn);
+      if (small.width() >= width && small.height() >= height)
+        return FromQImage(ScaledTo(ToDisplayColours(small, s.vips.meta.icc), width, height), m_format);
     }
+    const double wanted = std::max(double(width) / m_nWidth, double(height) / m_nHeight);
+    DecodedPicture d = DecodeSource(s, wanted);
+    if (d.frames.empty()) return thumb;
+    return FromQImage(ScaledTo(ToDisplayColours(d.frames[0], d.meta.icc), width, height), m_format);
   }
   const QImage& full = Picture();
   if (full.isNull()) return thumb;
   return FromQImage(ScaledTo(full, width, height), m_format);
 }
 
-CImage CImage::Scaled(int width, int height) const {
-  if (width <= 0 || height <= 0 || IsEmpty() || qint64(width) * height > MAX_DECODE_PIXELS) return {};
-  if (m_bPending && 2LL * width <= m_nWidth && 2LL * height <= m_nHeight) {
-    const auto* data = reinterpret_cast<const unsigned char*>(m_source.constData());
-    const size_t size = size_t(m_source.size());
-    if (ParseImageHeader(data, size).kind == FileFormat::Jpeg) {
-      QImage reduced = DecodeJpeg(data, size, width, height);
-      if (!reduced.isNull())
-        return FromQImage(reduced.size() == QSize(width, height) ? reduced : ScaledTo(reduced, width, height), m_format);
-    }
-  }
-  const QImage& full = Picture();
-  if (full.isNull()) return {};
-  return FromQImage(ScaledTo(full, width, height), m_format);
-}
-
 CImage CImage::ThumbnailFromFile(const std::string& path, int width, int height) {
   return FromFile(path).Thumbnail(width, height);
+}
+
+CImage CImage::Scaled(int width, int height) const {
+  CImage out;
+  if (width <= 0 || height <= 0 || IsEmpty() || qint64(width) * height > MAX_DECODE_PIXELS) return out;
+  QImage source;
+  if (m_bPending) {
+    // Decoded just fine enough for the copy, without keeping the full picture.
+    const SourceInfo s = Probe(reinterpret_cast<const unsigned char*>(m_bytes->data()), m_bytes->size());
+    DecodedPicture d = DecodeSource(s, std::max(double(width) / m_nWidth, double(height) / m_nHeight));
+    if (d.frames.empty()) return out;
+    source = std::move(d.frames[0]);
+    out.m_meta = std::move(d.meta);
+  } else {
+    source = m_frames.empty() ? m_picture : Picture();
+    out.m_meta = m_meta;
+    if (!m_frames.empty()) out.m_meta.icc.clear();  // frames are held in sRGB
+  }
+  if (source.isNull()) return CImage();
+  out.m_picture = source.size() == QSize(width, height) ? source : ScaledTo(source, width, height);
+  if (out.m_picture.isNull()) return CImage();
+  out.m_display = ToDisplayColours(out.m_picture, out.m_meta.icc);
+  out.m_nWidth = width;
+  out.m_nHeight = height;
+  out.m_format = m_format;
+  return out;
 }
 
 namespace {
@@ -268,11 +634,14 @@ bool DrawAsBlocks(QPainter& painter, const QImage& pic, const QRectF& dst, const
 
 void CImage::Draw(QPainter& painter, const QRectF& dst, const QRectF& src) const {
   const QImage& pic = Picture();
-  if (pic.isNull() || dst.isEmpty() || src.isEmpty()) return;
-  if (DrawAsBlocks(painter, pic, dst, src)) return;
+  if (pic.isNull() || dst.isEmpty() || src.isEmpty() || m_nWidth <= 0 || m_nHeight <= 0) return;
+  // Source rectangles come in true pixels; the held picture may be smaller or larger.
+  const double hx = double(pic.width()) / m_nWidth, hy = double(pic.height()) / m_nHeight;
+  const QRectF held(src.x() * hx, src.y() * hy, src.width() * hx, src.height() * hy);
+  if (DrawAsBlocks(painter, pic, dst, held)) return;
   const QRectF whole(0, 0, pic.width(), pic.height());
   const QSize target = dst.size().toSize();
-  if (src == whole && target.width() < pic.width() && target.height() < pic.height() && !target.isEmpty() &&
+  if (held == whole && target.width() < pic.width() && target.height() < pic.height() && !target.isEmpty() &&
       painter.transform().type() <= QTransform::TxTranslate) {
     // The whole picture shrunk: area averaging rather than point sampling.
     painter.drawImage(dst.topLeft(), pic.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -280,19 +649,34 @@ void CImage::Draw(QPainter& painter, const QRectF& dst, const QRectF& src) const
   }
   painter.save();
   // Shrinking is smoothed; enlarging keeps the pixels sharp, as a viewer zooming in should.
-  const bool shrinking = dst.width() < src.width() || dst.height() < src.height();
+  const bool shrinking = dst.width() < held.width() || dst.height() < held.height();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, shrinking);
-  painter.drawImage(dst, pic, src);
+  painter.drawImage(dst, pic, held);
   painter.restore();
 }
 
 void CImage::DrawImage(const CImage& source, const QRectF& dst, const QRectF& src) {
   Decode();
   if (m_picture.isNull()) return;
-  QPainter painter(&m_picture);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  const QImage& pic = source.Picture();
-  if (!pic.isNull() && !dst.isEmpty() && !src.isEmpty()) painter.drawImage(dst, pic, src);
+  {
+    QPainter painter(&m_picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (!dst.isEmpty() && !src.isEmpty()) source.Draw(painter, dst, src);
+  }
+  m_display = ToDisplayColours(m_picture, m_meta.icc);
+}
+
+void CImage::Transform(int turn) {
+  if (turn == 0) return;
+  const bool shared = m_display.constBits() == m_picture.constBits();
+  m_picture = Turned(m_picture, turn);
+  m_display = shared ? m_picture : Turned(m_display, turn);
+  for (QImage& frame : m_frames) frame = Turned(frame, turn);
+  if (turn & 1) std::swap(m_nWidth, m_nHeight);
+  // A later finer decode replays this: record it as the mirror-then-turns it amounts to.
+  const int quarters = turn & 3;
+  if (turn & 4) m_nTurn = ComposeTurn(ComposeTurn(m_nTurn, 4), quarters);
+  else m_nTurn = ComposeTurn(m_nTurn, quarters);
 }
 
 bool CImage::RotateFlip(int type) {
@@ -300,10 +684,18 @@ bool CImage::RotateFlip(int type) {
   Decode();
   if (m_picture.isNull()) return false;
   // Types 0-3 turn clockwise by a quarter each; 4-7 do the same and then mirror left to right.
-  QImage turned = (type & 3) ? m_picture.transformed(QTransform().rotate(90.0 * (type & 3))) : m_picture;
-  if (type >= 4) turned = turned.mirrored(true, false);
+  auto apply = [type](const QImage& img) {
+    QImage turned = (type & 3) ? img.transformed(QTransform().rotate(90.0 * (type & 3))) : img;
+    return type >= 4 ? turned.mirrored(true, false) : turned;
+  };
+  QImage turned = apply(m_picture);
   if (turned.isNull()) return false;
-  m_picture = ForDisplay(std::move(turned));
+  const bool shared = m_display.constBits() == m_picture.constBits();
+  m_picture = std::move(turned);
+  m_display = shared ? m_picture : apply(m_display);
+  for (QImage& frame : m_frames) frame = apply(frame);
+  if (type & 1) std::swap(m_nWidth, m_nHeight);
+  m_nTurn = ComposeTurn(m_nTurn, type);
   return true;
 }
 
@@ -328,7 +720,8 @@ void CShrinkCache::Draw(QPainter& painter, const CImage& image, QSize display, c
     m_shrunk = pic.scaled(display, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_nKey = pic.cacheKey();
   }
-  const double kx = double(display.width()) / pic.width(), ky = double(display.height()) / pic.height();
+  // src is in true pixels.
+  const double kx = double(display.width()) / image.Width(), ky = double(display.height()) / image.Height();
   const QRectF part(src.x() * kx, src.y() * ky, src.width() * kx, src.height() * ky);
   painter.drawImage(dst, m_shrunk, part);
 }
@@ -340,6 +733,7 @@ const std::vector<EncoderInfo>& GetImageEncoders() {
       {"image/gif", "GIF", "*.GIF"},
       {"image/tiff", "TIFF", "*.TIF;*.TIFF"},
       {"image/png", "PNG", "*.PNG"},
+      {"image/webp", "WEBP", "*.WEBP"},
   };
   return encoders;
 }
@@ -352,25 +746,31 @@ bool HasEncoder(const std::string& mimeType) {
 
 SaveStatus CImage::Save(const std::string& path, const std::string& mimeType, int quality) const {
   if (!HasEncoder(mimeType)) return SaveStatus::NoEncoder;
-  const QImage& pic = Picture();
-  if (pic.isNull()) return SaveStatus::NoImage;
+  const QImage& shown = Picture();
+  if (shown.isNull()) return SaveStatus::NoImage;
+  const std::string format = mimeType.substr(6);
+  // JPEG and BMP hold no transparency: composite it over black, as the bitmap would show.
+  auto flattened = [](const QImage& img) {
+    if (!img.hasAlphaChannel()) return img;
+    QImage flat(img.size(), img.depth() == 64 ? QImage::Format_RGBX64 : QImage::Format_RGB32);
+    flat.fill(Qt::black);
+    QPainter(&flat).drawImage(0, 0, img);
+    return flat;
+  };
   QByteArray bytes;
-  if (mimeType == "image/gif") {
-    bytes = EncodeGif(pic);
-  } else {
+  if (format == "gif") {
+    bytes = EncodeGif(shown);
+  } else if (format == "bmp") {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, QByteArray::fromStdString(mimeType.substr(6)));
-    if (mimeType == "image/jpeg") writer.setQuality(std::clamp(quality, 0, 100));
-    // JPEG and BMP hold no transparency: composite it over black, as the bitmap would show.
-    QImage out = pic;
-    if ((mimeType == "image/jpeg" || mimeType == "image/bmp") && out.hasAlphaChannel()) {
-      QImage flat(out.size(), QImage::Format_RGB32);
-      flat.fill(Qt::black);
-      QPainter(&flat).drawImage(0, 0, out);
-      out = flat;
-    }
-    if (!writer.write(out)) bytes.clear();
+    if (!QImageWriter(&buffer, "bmp").write(flattened(shown))) bytes.clear();
+  } else {
+    // The stored colours, depth and metadata; an animation saves the frame on show.
+    QImage pixels = m_frames.empty() ? m_picture : shown;
+    if (format == "jpeg") pixels = flattened(pixels);
+    // Frames are held as shown, in sRGB: the stored profile no longer describes them.
+    bytes = EncodeWithVips(pixels, m_frames.empty() ? m_meta : PhotoMetadata{m_meta.exif, m_meta.xmp, {}}, format,
+                           std::clamp(quality, 0, 100));
   }
   if (bytes.isEmpty()) return SaveStatus::EncodeFailed;
   return WriteAtomically(path, bytes);

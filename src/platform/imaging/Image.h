@@ -1,16 +1,25 @@
 #pragma once
 // The imaging layer: every decode, scale, turn, draw and encode of a picture goes through
 // CImage. It is the only place that talks to the image libraries (Qt image I/O,
-// libjpeg-turbo, giflib).
+// libjpeg-turbo, giflib, libvips, LibRaw, lcms2).
 //
 // A CImage always exists once asked for: a file that cannot be decoded gives an image of
 // width 0, height 0 and PixelFormat::Undefined, and later steps draw and save nothing.
+//
+// Pictures are upright: the file's EXIF orientation is applied when decoding, so width,
+// height, drawing, thumbnails and saving all see the picture as its camera meant it. They keep
+// the file's own colours and depth (16-bit stays 16-bit) for saving; drawing and Picture()
+// show them converted to sRGB. A picture may be held below its true size (too large for the
+// memory budget, or decoded just large enough for the window); Width() and Height() stay the
+// true size and Draw() takes source rectangles in true pixels.
 
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,24 +63,47 @@ enum class SaveStatus {
   WriteFailed,     // the target folder could not be written (rights, full disk, ...)
 };
 
+// Why a picture is empty.
+enum class DecodeError {
+  None,
+  Unreadable,   // not a picture this program knows, or damaged beyond decoding
+  OverBudget,   // even its smallest decode would exceed the memory budget
+  Truncated,    // the header claims far more pixels than the file's data can hold
+};
+
+// The metadata blocks of a photo as stored: EXIF (with its "Exif\0\0" header), XMP packet,
+// ICC profile. Kept through turns and scaling and written with the saved file.
+struct PhotoMetadata {
+  std::string exif, xmp, icc;
+};
+
 struct EncoderInfo {
   std::string mimeType;     // "image/jpeg"
   std::string description;  // "JPEG"
   std::string extensions;   // "*.jpg;*.jpeg;*.jpe;*.jfif"
 };
 
-// Refused before allocating: a header that claims more pixels than this decodes to an empty
-// image (about 1 GiB at four bytes per pixel).
+// Refused before allocating by the low-level readers and by bitmaps the program makes
+// (about 1 GiB at four bytes per pixel). Decodes themselves are held to the memory budget.
 constexpr long long MAX_DECODE_PIXELS = 268'435'456LL;
+
+// Memory one decode may take: its pixels, the decoder's own buffers and the copies made on
+// the way. A picture above it is decoded at the largest reduced scale that fits. Default 1 GiB.
+constexpr long long DEFAULT_DECODE_BUDGET = 1LL << 30;
+void SetDecodeBudget(long long bytes);
+long long DecodeBudget();
 
 class CImage {
 public:
   CImage() = default;  // empty: 0 × 0, undefined format
 
-  // Decoding. Only the first frame of a multi-frame file is decoded. The bytes are not kept:
-  // the caller may free them once this returns.
+  // Decoding. All frames of an animated GIF or WebP are decoded; of other multi-frame files
+  // the first. The bytes are not kept: the caller may free them once this returns.
   static CImage FromMemory(const void* data, size_t size);
   static CImage FromMemory(const std::string& bytes) { return FromMemory(bytes.data(), bytes.size()); }
+  // Decodes shared bytes, kept so that EnsureScale can decode more detail later. With a box,
+  // a decoder that can reduce stops at the detail the picture needs to fit that box.
+  static CImage FromBytes(std::shared_ptr<const std::string> bytes, QSize fitInto = QSize());
   // Reads the file (byte path, any name the file system holds); the file is closed before
   // this returns. Size and format come from the header at once, the pixels are decoded on
   // first use, so a thumbnail of a photo never decodes it at full size. A file whose pixels
@@ -85,19 +117,42 @@ public:
   static CImage NewBitmap(int width, int height, PixelFormat format);
 
   bool IsEmpty() const { return Width() == 0; }
-  int Width() const { return m_bPending ? m_nWidth : m_picture.width(); }
-  int Height() const { return m_bPending ? m_nHeight : m_picture.height(); }
+  int Width() const { return m_nWidth; }
+  int Height() const { return m_nHeight; }
   PixelFormat Format() const { return Width() == 0 ? PixelFormat::Undefined : m_format; }
+  DecodeError Error() const { return m_error; }
 
-  // A new image of exactly width × height. A JPEG with an embedded EXIF thumbnail gives that
-  // thumbnail scaled; other JPEGs are decoded at a reduced scale. Empty for an empty image or a
-  // size below 1.
+  // Held pixels per true pixel: below 1 for a picture held reduced, above 1 for a vector
+  // picture rendered finer than its nominal size.
+  double HeldScale() const;
+  // Decodes again with at least this much detail (held pixels per true pixel, at most 1 for
+  // rasters) when the bytes are still at hand and the budget allows; turns made so far are
+  // applied again. True when the held picture changed.
+  bool EnsureScale(double scale);
+
+  // Animation: the frames of an animated GIF or WebP, their delays (milliseconds, at least
+  // 10 as browsers play them) and how often it plays (0: for ever). One frame otherwise.
+  int FrameCount() const;
+  int FrameDelay(int frame) const;
+  int LoopCount() const;
+  int CurrentFrame() const { return m_nFrame; }
+  // Chooses the frame that Draw and Picture show.
+  void SetFrame(int frame);
+
+  const PhotoMetadata& Metadata() const;
+  bool HasAlpha() const;
+  bool IsSixteenBit() const;
+
+  // A new image of exactly width × height, upright and in sRGB. A JPEG with an embedded EXIF
+  // thumbnail gives that thumbnail scaled; other pictures are decoded at a reduced scale.
+  // Empty for an empty image or a size below 1.
   CImage Thumbnail(int width, int height) const;
   // The same, straight from a file: the cheapest road for a folder of photos.
   static CImage ThumbnailFromFile(const std::string& path, int width, int height);
-  // A copy of exactly width × height, resampled smoothly, in this image's pixel format. A JPEG
-  // still waiting to be decoded is decoded reduced by the decoder when the copy is at most half
-  // its size (never from an embedded thumbnail). Empty for an empty image or a size below 1.
+  // A copy of exactly width × height, resampled smoothly, keeping the pixel format, depth,
+  // alpha and metadata (of an animation, the frame on show). A picture still waiting to be
+  // decoded is decoded reduced where the decoder can (never from an embedded thumbnail).
+  // Empty for an empty image or a size below 1.
   CImage Scaled(int width, int height) const;
   // Bytes the pixels of a width × height picture take in memory, decoded.
   static long long PixelBytes(long long width, long long height) { return width * height * 4; }
@@ -114,20 +169,31 @@ public:
 
   // Encodes to the path: written to a temporary file in the target folder and renamed over
   // the target only when complete, so a failed save leaves any existing file untouched.
-  // quality (0-100) is honoured by the JPEG encoder.
+  // quality (0-100) is honoured by the JPEG and WebP encoders. JPEG, PNG, TIFF and WebP keep
+  // the metadata (orientation written as 1); PNG and TIFF keep 16 bits per channel.
   SaveStatus Save(const std::string& path, const std::string& mimeType, int quality) const;
 
-  // The decoded picture, for the toolkit (clipboard, print preview): RGB32, or premultiplied
-  // ARGB32 when the picture has transparency.
+  // The held picture as shown (the current frame, in sRGB), for the toolkit (clipboard, print
+  // preview): RGB32, or premultiplied ARGB32 when the picture has transparency.
   const QImage& Picture() const;
 
 private:
   void Decode() const;
+  void TakeDecoded(struct DecodedPicture&& decoded) const;
+  void Transform(int rotateFlipType);
 
-  mutable QImage m_picture;
-  mutable QByteArray m_source;    // the file's bytes while the pixels wait to be decoded
+  mutable QImage m_picture;       // held: upright, the file's colours and depth
+  mutable QImage m_display;       // m_picture in sRGB, 8-bit (shares m_picture when equal)
+  mutable std::vector<QImage> m_frames;  // an animation's frames as shown
+  mutable std::vector<int> m_delays;
+  mutable int m_nLoop = 0;
+  int m_nFrame = 0;
+  mutable PhotoMetadata m_meta;
+  mutable std::shared_ptr<const std::string> m_bytes;  // the file's bytes, for a pending or finer decode
   mutable bool m_bPending = false;
-  int m_nWidth = 0, m_nHeight = 0;  // from the header, while pending
+  mutable int m_nWidth = 0, m_nHeight = 0;  // true size, upright (0 once a decode failed)
+  int m_nTurn = 0;                   // turns since decoding: bit 2 mirror first, bits 0-1 quarter turns
+  mutable DecodeError m_error = DecodeError::None;
   PixelFormat m_format = PixelFormat::Undefined;
 };
 
@@ -144,7 +210,7 @@ private:
   qint64 m_nKey = 0;
 };
 
-// Installed encoders: BMP, JPEG, GIF, TIFF and PNG.
+// Installed encoders: BMP, JPEG, GIF, TIFF, PNG and WebP.
 const std::vector<EncoderInfo>& GetImageEncoders();
 // True when some encoder's MIME type equals the text exactly.
 bool HasEncoder(const std::string& mimeType);

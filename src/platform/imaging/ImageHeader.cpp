@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 namespace Imaging {
 namespace {
@@ -26,6 +27,8 @@ ImageHeader ParsePng(const Bytes& b) {
   h.width = b.BE32(16);
   h.height = b.BE32(20);
   const uint32_t depth = b.U8(24), colour = b.U8(25);
+  // Deflate packs at most about 1032 bytes into one; a pixel is at least one bit.
+  h.minimumBytes = h.width * h.height / 8800;
   // A transparency chunk before the image data turns grey and RGB pictures into ARGB.
   bool transparency = false;
   for (size_t off = 8; b.Has(off, 8);) {
@@ -80,6 +83,22 @@ ImageHeader ParseJpeg(const Bytes& b) {
       h.height = b.BE16(off + 5);
       h.width = b.BE16(off + 7);
       const uint32_t components = b.U8(off + 9);
+      // Every 8 × 8 block of the first component costs at least one bit of entropy-coded data.
+      h.minimumBytes = h.width * h.height / 512;
+      // A progressive file keeps every component's coefficients at full size while it is read.
+      const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      if (progressive && components > 0 && components <= 4) {
+        uint32_t hmax = 1, vmax = 1;
+        for (uint32_t c = 0; c < components; ++c) {
+          hmax = std::max(hmax, b.U8(off + 11 + 3 * c) >> 4);
+          vmax = std::max(vmax, b.U8(off + 11 + 3 * c) & 15);
+        }
+        for (uint32_t c = 0; c < components; ++c) {
+          const long long hs = std::max(1u, b.U8(off + 11 + 3 * c) >> 4), vs = std::max(1u, b.U8(off + 11 + 3 * c) & 15);
+          const long long cw = (h.width * hs + hmax - 1) / hmax, ch = (h.height * vs + vmax - 1) / vmax;
+          h.decoderBytes += ((cw + 7) / 8) * ((ch + 7) / 8) * 128;
+        }
+      }
       if (components == 1) h.format = PixelFormat::Indexed8;
       else if (components == 3) h.format = PixelFormat::RGB24;
       else if (components == 4) h.format = PixelFormat::RGB32;
@@ -107,6 +126,9 @@ ImageHeader ParseBmp(const Bytes& b) {
   } else {
     return h;
   }
+  // Uncompressed rows are stored whole; run-length rows at 255 pixels per two bytes.
+  h.minimumBytes = (compression == 1 || compression == 2) ? h.width * h.height / 128
+                                                          : h.width * h.height * std::max(1u, bits) / 8;
   // Colour masks follow a 40-byte header with bit fields, or sit inside the larger headers.
   const uint32_t green = b.LE32(54 + 4), alpha = headerSize >= 56 ? b.LE32(54 + 12) : 0;
   switch (bits) {
@@ -180,6 +202,9 @@ ImageHeader ParseTga(const Bytes& b) {
   h.kind = FileFormat::Tga;
   h.width = b.LE16(12);
   h.height = b.LE16(14);
+  // Raw pixels are stored whole; a run-length packet covers at most 128 of them.
+  const long long pixelBytes = (depth + 7) / 8;
+  h.minimumBytes = type < 9 ? h.width * h.height * pixelBytes : h.width * h.height / 128 * (1 + pixelBytes);
   const uint32_t alphaBits = descriptor & 0x0F;
   if (type == 1 || type == 9 || type == 3 || type == 11) h.format = PixelFormat::Indexed8;
   else if (depth == 15 || depth == 16) h.format = alphaBits ? PixelFormat::ARGB1555 : PixelFormat::RGB555;
@@ -196,6 +221,7 @@ ImageHeader ParseImageHeader(const unsigned char* data, size_t size) {
   if (b.Starts("\xFF\xD8\xFF", 3)) return ParseJpeg(b);
   if (b.Starts("GIF87a", 6) || b.Starts("GIF89a", 6)) {
     ImageHeader h{FileFormat::Gif, b.LE16(6), b.LE16(8), PixelFormat::Indexed8};
+    h.minimumBytes = h.width * h.height / 4096;  // an LZW code stands for at most 4096 pixels
     return h;
   }
   if (b.Starts("BM", 2)) return ParseBmp(b);

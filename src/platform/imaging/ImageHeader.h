@@ -15,6 +15,8 @@ struct ImageHeader {
   long long width = 0;   // 0 when the header does not say
   long long height = 0;
   PixelFormat format = PixelFormat::Undefined;
+  long long decoderBytes = 0;  // buffers the decoder needs whatever the output scale
+  long long minimumBytes = 0;  // the least a file can hold with that many pixels of honest data
 };
 
 ImageHeader ParseImageHeader(const unsigned char* data, size_t size);

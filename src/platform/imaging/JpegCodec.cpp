@@ -42,6 +42,9 @@ QImage DecodeJpeg(const unsigned char* data, size_t size, int minWidth, int minH
   st->err.base.error_exit = OnError;
   st->err.base.output_message = OnMessage;
   jpeg_create_decompress(&st->cinfo);
+  // The decoder's own buffers (a progressive file's coefficients) count against the budget:
+  // beyond it libjpeg stops with an error rather than allocating.
+  st->cinfo.mem->max_memory_to_use = long(DecodeBudget());
   if (setjmp(st->err.jump)) {
     jpeg_destroy_decompress(&st->cinfo);
     return {};

@@ -1,0 +1,286 @@
+// Photos as cameras and other programs write them: today's formats, EXIF orientation, colour
+// profiles, 16-bit depth and metadata through Save, animation, and the memory budget.
+// Fixtures are made on the spot with Qt's writers and the vips and ImageMagick tools.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QProcess>
+#include <cstdlib>
+
+#include "image/IconFile.h"
+#include "platform/imaging/Image.h"
+#include "support/TestSupport.h"
+
+using Imaging::CImage;
+
+namespace {
+
+// Runs a command-line tool; its output is the test's business only when it fails.
+bool Tool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                  << p.readAllStandardError().toStdString();
+    return false;
+  }
+  return true;
+}
+
+std::string Jpeg(const QImage& img, bool progressive = false) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(95);
+  writer.setProgressiveScanWrite(progressive);
+  EXPECT_TRUE(writer.write(img));
+  return bytes.toStdString();
+}
+
+// The JPEG with an EXIF block holding just the orientation tag.
+std::string WithOrientation(const std::string& jpeg, int orientation) {
+  auto le16 = [](uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+  auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+  const std::string tiff = std::string("II*\0", 4) + le32(8) + le16(1) + le16(0x0112) + le16(3) + le32(1) +
+                           le16(uint32_t(orientation)) + le16(0) + le32(0);
+  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  const size_t len = app1.size() + 2;
+  return jpeg.substr(0, 2) + "\xFF\xE1" + char(len >> 8) + char(len & 0xFF) + app1 + jpeg.substr(2);
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 12) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Which quarter colour sits in each corner: top-left, top-right, bottom-left, bottom-right.
+std::string Corners(const QImage& img) {
+  auto name = [&](int x, int y) {
+    const QRgb c = img.pixel(x, y);
+    if (Near(c, qRgb(220, 0, 0), 60)) return 'r';
+    if (Near(c, qRgb(0, 0, 220), 60)) return 'b';
+    if (Near(c, qRgb(0, 160, 0), 60)) return 'g';
+    return '?';
+  };
+  const int w = img.width() - 3, h = img.height() - 3;
+  return {name(2, 2), name(w, 2), name(2, h), name(w, h)};
+}
+
+constexpr QRgb GREEN = qRgb(0, 190, 94);
+
+}  // namespace
+
+TEST(Photo, TodaysFormatsDecodeWithTheirSizeAndColour) {
+  test::TempDir dir;
+  const std::string base = dir.File("green.v");
+  ASSERT_TRUE(Tool("vips", {"black", QString::fromStdString(dir.File("black.v")), "30", "20", "--bands", "3"}));
+  ASSERT_TRUE(Tool("vips", {"linear", QString::fromStdString(dir.File("black.v")), QString::fromStdString(base),
+                           "1 1 1", "0 190 94", "--uchar"}));
+  const struct {
+    const char* name;
+    const char* info;
+  } rows[] = {
+      {"a.webp", "30x20x24b"}, {"a.heic", "30x20x24b"}, {"a.avif", "30x20x24b"},
+      {"a.jxl", "30x20x24b"},  {"a.jp2", "30x20x24b"},  {"a.tif", "30x20x24b"},
+  };
+  for (const auto& r : rows) {
+    const std::string path = dir.File(r.name);
+    ASSERT_TRUE(Tool("vips", {"copy", QString::fromStdString(base), QString::fromStdString(path) + "[Q=100]"}));
+    const CImage img = CImage::FromFile(path);
+    EXPECT_EQ(GetImageInfoText(img), r.info) << r.name;
+    EXPECT_TRUE(Near(img.Picture().pixel(15, 10), GREEN)) << r.name << std::hex << img.Picture().pixel(15, 10);
+  }
+  // Photoshop's format goes through ImageMagick; SVG is rendered.
+  const std::string psd = dir.File("a.psd");
+  ASSERT_TRUE(Tool("convert", {"-size", "30x20", "xc:rgb(0,190,94)", QString::fromStdString(psd)}));
+  const std::string svg = dir.Write("a.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'>"
+                                             "<rect width='30' height='20' fill='rgb(0,190,94)'/></svg>");
+  for (const std::string& path : {psd, svg}) {
+    const CImage img = CImage::FromFile(path);
+    EXPECT_EQ(img.Width(), 30) << path;
+    EXPECT_EQ(img.Height(), 20) << path;
+    EXPECT_TRUE(Near(img.Picture().pixel(15, 10), GREEN)) << path;
+  }
+  // Garbage behind a format's signature is no picture, and no crash.
+  const std::string heads[] = {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), std::string("\0\0\0\x18" "ftypheic", 12),
+                               "8BPS", "<svg", "\xFF\x0A", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)};
+  for (const std::string& head : heads) {
+    const std::string bytes = head + std::string(50, 'x');
+    EXPECT_EQ(GetImageInfoText(CImage::FromMemory(bytes)), "0x0x0b") << head;
+  }
+}
+
+TEST(Photo, VectorPicturesAreRenderedAtTheDetailAsked) {
+  test::TempDir dir;
+  const std::string svg = dir.Write("a.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='20'>"
+                                             "<circle cx='15' cy='10' r='9' fill='red'/></svg>");
+  auto bytes = std::make_shared<const std::string>(test::ReadFile(svg));
+  CImage img = CImage::FromBytes(bytes, QSize(300, 200));
+  EXPECT_EQ(img.Width(), 30);
+  EXPECT_NEAR(img.HeldScale(), 10.0, 0.01);
+  EXPECT_TRUE(img.EnsureScale(20.0));
+  EXPECT_EQ(img.Picture().width(), 600);
+}
+
+TEST(Photo, ExifOrientationTurnsThePictureUpright) {
+  const std::string plain = Jpeg(test::Quarters(60, 40));
+  // The corners (top-left, top-right, bottom-left, bottom-right) once upright.
+  const struct {
+    int orientation;
+    int width, height;
+    const char* corners;
+  } rows[] = {
+      {1, 60, 40, "rbgg"}, {2, 60, 40, "brgg"}, {3, 60, 40, "ggbr"}, {4, 60, 40, "ggrb"},
+      {5, 40, 60, "rgbg"}, {6, 40, 60, "grgb"}, {7, 40, 60, "gbgr"}, {8, 40, 60, "bgrg"},
+  };
+  test::TempDir dir;
+  for (const auto& r : rows) {
+    const std::string path = dir.Write("o" + std::to_string(r.orientation) + ".jpg", WithOrientation(plain, r.orientation));
+    const CImage lazy = CImage::FromFile(path);
+    EXPECT_EQ(lazy.Width(), r.width) << r.orientation;  // before the pixels are decoded
+    EXPECT_EQ(lazy.Height(), r.height) << r.orientation;
+    EXPECT_EQ(Corners(lazy.Picture()), r.corners) << r.orientation;
+    EXPECT_EQ(Corners(CImage::FromFile(path).Thumbnail(r.width / 2, r.height / 2).Picture()), r.corners)
+        << "thumbnail " << r.orientation;
+    // Saved upright with orientation 1: read back, it looks the same.
+    CImage turned = CImage::FromFile(path);
+    const std::string out = dir.File("saved" + std::to_string(r.orientation) + ".jpg");
+    ASSERT_EQ(turned.Save(out, "image/jpeg", 95), Imaging::SaveStatus::Ok);
+    EXPECT_EQ(Corners(CImage::FromFile(out).Picture()), r.corners) << "saved " << r.orientation;
+  }
+  // A turn starts from the upright picture.
+  CImage six = CImage::FromMemory(WithOrientation(plain, 6));
+  six.RotateFlip(Imaging::Rotate270FlipNone);
+  EXPECT_EQ(Corners(six.Picture()), "rbgg");
+}
+
+TEST(Photo, AnEmbeddedProfileIsShownInSrgb) {
+  test::TempDir dir;
+  const std::string srgb = dir.File("green.v"), wide = dir.File("wide.jpg"), untagged = dir.File("untagged.jpg");
+  ASSERT_TRUE(Tool("vips", {"black", QString::fromStdString(dir.File("black.v")), "16", "16", "--bands", "3"}));
+  ASSERT_TRUE(Tool("vips", {"linear", QString::fromStdString(dir.File("black.v")), QString::fromStdString(srgb),
+                           "1 1 1", "0 190 94", "--uchar"}));
+  ASSERT_TRUE(Tool("vips", {"copy", QString::fromStdString(srgb),
+                           QString::fromStdString(dir.File("tagged.v"))}));
+  // The same colour stored in the wide-gamut Display P3 space, its profile embedded.
+  ASSERT_TRUE(Tool("vips", {"icc_transform", QString::fromStdString(srgb), QString::fromStdString(wide) + "[Q=100]",
+                           "p3", "--input-profile", "srgb", "--embedded"}));
+  ASSERT_TRUE(Tool("vips", {"copy", QString::fromStdString(wide), QString::fromStdString(untagged) + "[Q=100,strip]"}));
+  const QRgb stored = CImage::FromFile(untagged).Picture().pixel(8, 8);
+  EXPECT_FALSE(Near(stored, GREEN, 8)) << "the fixture stores other numbers";
+  const CImage img = CImage::FromFile(wide);
+  EXPECT_FALSE(img.Metadata().icc.empty());
+  EXPECT_TRUE(Near(img.Picture().pixel(8, 8), GREEN, 6)) << std::hex << img.Picture().pixel(8, 8);
+  EXPECT_TRUE(Near(img.Thumbnail(8, 8).Picture().pixel(4, 4), GREEN, 6));
+  // Saved, the profile goes with the stored numbers: read back it still shows the same green.
+  const std::string png = dir.File("again.png");
+  ASSERT_EQ(img.Save(png, "image/png", 90), Imaging::SaveStatus::Ok);
+  EXPECT_TRUE(Near(CImage::FromFile(png).Picture().pixel(8, 8), GREEN, 6));
+}
+
+TEST(Photo, SavingKeepsDepthAlphaAndMetadata) {
+  test::TempDir dir;
+  const std::string deep = dir.File("deep.png");
+  ASSERT_TRUE(Tool("vips", {"black", QString::fromStdString(dir.File("black.v")), "8", "6", "--bands", "3"}));
+  ASSERT_TRUE(Tool("vips", {"linear", QString::fromStdString(dir.File("black.v")),
+                           QString::fromStdString(dir.File("deep.v")), "1 1 1", "1000 30000 65000"}));
+  ASSERT_TRUE(Tool("vips", {"cast", QString::fromStdString(dir.File("deep.v")), QString::fromStdString(dir.File("u.v")), "ushort"}));
+  ASSERT_TRUE(Tool("vips", {"copy", QString::fromStdString(dir.File("u.v")), QString::fromStdString(deep),
+                            "--interpretation", "rgb16"}));
+  const CImage img = CImage::FromFile(deep);
+  EXPECT_EQ(GetImageInfoText(img), "8x6x48b");
+  const struct {
+    const char *name, *mime, *info;
+  } rows[] = {
+      {"out.png", "image/png", "8x6x48b"},
+      {"out.tif", "image/tiff", "8x6x48b"},
+      {"out.jpg", "image/jpeg", "8x6x24b"},
+      {"out.webp", "image/webp", "8x6x24b"},
+  };
+  for (const auto& r : rows) {
+    ASSERT_EQ(img.Save(dir.File(r.name), r.mime, 95), Imaging::SaveStatus::Ok) << r.name;
+    EXPECT_EQ(GetImageInfoText(CImage::FromFile(dir.File(r.name))), r.info) << r.name;
+  }
+  // Scaling keeps the depth too, and the picture over itself stays 16-bit.
+  ASSERT_EQ(img.Scaled(4, 3).Save(deep, "image/png", 0), Imaging::SaveStatus::Ok);
+  EXPECT_EQ(GetImageInfoText(CImage::FromFile(deep)), "4x3x48b");
+
+  // EXIF travels into every format that holds it; transparency where the format has it.
+  QImage clear(10, 10, QImage::Format_ARGB32);
+  clear.fill(qRgba(0, 0, 255, 0));
+  const std::string exifJpeg = WithOrientation(Jpeg(test::Quarters(20, 10)), 1);
+  const CImage photo = CImage::FromMemory(exifJpeg);
+  ASSERT_FALSE(photo.Metadata().exif.empty());
+  for (const char* name : {"m.jpg", "m.png", "m.webp"}) {
+    const std::string path = dir.File(name);
+    const std::string mime = std::string("image/") + (name[2] == 'j' ? "jpeg" : name + 2);
+    ASSERT_EQ(photo.Save(path, mime, 90), Imaging::SaveStatus::Ok) << name;
+    EXPECT_FALSE(CImage::FromFile(path).Metadata().exif.empty()) << name;
+  }
+  const CImage transparent = CImage::FromQImage(clear, Imaging::PixelFormat::ARGB32);
+  for (const char* name : {"t.png", "t.webp", "t.tif"}) {
+    ASSERT_EQ(transparent.Save(dir.File(name), std::string("image/") + (name[2] == 't' ? "tiff" : name + 2), 90),
+              Imaging::SaveStatus::Ok);
+    EXPECT_EQ(qAlpha(CImage::FromFile(dir.File(name)).Picture().pixel(5, 5)), 0) << name;
+  }
+}
+
+TEST(Photo, AnimatedGifKeepsItsFramesDelaysAndLoops) {
+  test::TempDir dir;
+  const std::string gif = dir.File("anim.gif");
+  ASSERT_TRUE(Tool("convert", {"-delay", "10", "-size", "12x8", "xc:red", "-delay", "20", "xc:lime", "-delay", "0",
+                              "xc:blue", "-loop", "2", QString::fromStdString(gif)}));
+  CImage img = CImage::FromFile(gif);
+  ASSERT_EQ(img.FrameCount(), 3);
+  EXPECT_EQ(img.Width(), 12);
+  EXPECT_EQ(img.FrameDelay(0), 100);
+  EXPECT_EQ(img.FrameDelay(1), 200);
+  EXPECT_EQ(img.FrameDelay(2), 10) << "no frame is shown for less than 10 ms";
+  EXPECT_EQ(img.LoopCount(), 2);
+  EXPECT_TRUE(Near(img.Picture().pixel(3, 3), qRgb(255, 0, 0)));
+  img.SetFrame(2);
+  img.RotateFlip(Imaging::Rotate90FlipNone);
+  EXPECT_EQ(img.Width(), 8);
+  EXPECT_TRUE(Near(img.Picture().pixel(3, 3), qRgb(0, 0, 255)));
+  img.SetFrame(1);
+  EXPECT_EQ(img.Picture().width(), 8) << "every frame is turned";
+}
+
+TEST(Photo, TheMemoryBudgetReducesInsteadOfRefusing) {
+  test::TempDir dir;
+  const std::string big = dir.File("big.jpg");
+  ASSERT_TRUE(Tool("vips", {"black", QString::fromStdString(big), "8000", "6000"}));
+  const long long saved = Imaging::DecodeBudget();
+  Imaging::SetDecodeBudget(64LL << 20);
+  CImage img = CImage::FromFile(big);
+  EXPECT_EQ(GetImageInfoText(img), "8000x6000x8b");
+  img.Picture();
+  EXPECT_EQ(img.Width(), 8000) << "the true size stays";
+  EXPECT_LE(img.HeldScale(), 0.25);
+  EXPECT_GT(img.HeldScale(), 0.0);
+  EXPECT_FALSE(img.EnsureScale(1.0)) << "no finer decode fits the budget";
+  Imaging::SetDecodeBudget(saved);
+  EXPECT_TRUE(img.EnsureScale(1.0));
+  EXPECT_EQ(img.HeldScale(), 1.0);
+
+  // Headers that claim huge pictures over a few bytes of data cost little and show nothing.
+  std::string progressive = Jpeg(test::Quarters(16, 16), true);
+  const size_t sof = progressive.find("\xFF\xC2");
+  ASSERT_NE(sof, std::string::npos);
+  progressive[sof + 5] = progressive[sof + 7] = char(0x3E);  // 16000 × 16000
+  progressive[sof + 6] = progressive[sof + 8] = char(0x80);
+  std::string tga(18, '\0');
+  tga[2] = 2;
+  tga[12] = tga[14] = 0;
+  tga[13] = tga[15] = 0x40;  // 16384 × 16384
+  tga[16] = 32;
+  tga += std::string(100, '\x55');
+  for (const std::string& bytes : {progressive, tga}) {
+    const CImage lie = CImage::FromMemory(bytes);
+    EXPECT_EQ(GetImageInfoText(lie), "0x0x0b");
+    EXPECT_EQ(lie.Error(), Imaging::DecodeError::Truncated);
+  }
+}
