@@ -31,7 +31,9 @@ std::string GetFolderOfPath(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return path;
   const size_t slash = CodePage::FindLastChar(path, '/');
-  if (slash == std::string::npos || slash == 0) return {};
+  if (slash == std::string::npos) return {};
+  // A file straight under the root lives in "/".
+  if (slash == 0) return "/";
   return path.substr(0, slash);
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTimer>
 #include <QWindow>
@@ -311,6 +312,7 @@ QJsonObject CScriptRunner::BuildState() {
   QJsonArray bars;
   for (int b = 0; b < 4; ++b) bars.append(f->ToolBar(b) && f->ToolBar(b)->isVisible());
   s["bars"] = bars;
+  s["statusBar"] = f->statusBar()->isVisible();
   if (CQuorvinDoc* doc = f->GetDocument()) {
     QJsonObject d;
     d["shownPath"] = CodePage::ToQString(doc->GetShownPath());

@@ -29,7 +29,6 @@ namespace {
 const QColor BACKGROUND(168, 168, 168);
 constexpr int WHEEL_STEP = 59;
 constexpr int CAPTION_LINE_HEIGHT = 13;
-constexpr const char* APP_TITLE = "Quorvin";
 
 }  // namespace
 
@@ -131,7 +130,7 @@ void CFolderView::ShowFolder(const std::string& path) {
 
   if (frame) {
     frame->EnableFrame(true);
-    frame->SetCaption(std::string(APP_TITLE) + " - " + m_strFolder);
+    frame->SetFolderCaption(m_strFolder);
   }
   PaintGrid();
   QApplication::restoreOverrideCursor();

@@ -330,10 +330,14 @@ void CLeftView::OnSelChanged(QTreeWidgetItem* item) {
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->m_strLastPath = GetFolderOfPath(path);
   const FileInfoText info = BuildFileInfoText(path);
   if (info.attributes < 0) {
-    // Virtual entries, and files gone since they were listed.
+    // Virtual entries, and files gone since they were listed: no file information to show,
+    // and none of the previous item's either.
     EnsureChildren(item);
     FillFolderItems(item);
-    if (frame) frame->SwitchView(VIEW_FOLDER);
+    if (frame) {
+      frame->SetStatusText(0, "");
+      frame->SwitchView(VIEW_FOLDER);
+    }
   } else if (info.attributes & FILE_ATTRIBUTE_DIRECTORY) {
     EnsureChildren(item);
     FillFolderItems(item);
