@@ -1,6 +1,7 @@
 #include "resources/Strings.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "resources/CommandIds.h"
 
@@ -16,7 +17,7 @@ const std::map<int, Row>& Table() {
       {IDS_OLE_INIT_FAILED, {nullptr, "OLE の初期化に失敗しました。 OLE ﾗｲﾌﾞﾗﾘのﾊﾞｰｼﾞｮﾝが正しいことを確認してください。"}},
       {ID_IMAGE_TURN_LEFT, {"Turn Left\nTurn Left", "画像を左に回転する\n左回転"}},
       {ID_IMAGE_TURN_RIGHT, {"Turn Right\nTurn Right", "画像を右に回転する\n右回転"}},
-      {ID_IMAGE_MIRROR_HORIZONTAL, {"Mirror Horizonal\nMirror Horizonal", "画像を水平反転する\n水平反転"}},
+      {ID_IMAGE_MIRROR_HORIZONTAL, {"Mirror Horizontal\nMirror Horizontal", "画像を水平反転する\n水平反転"}},
       {ID_IMAGE_MIRROR_VERTICAL, {"Mirror Vertical\nMirror Vertical", "画像を垂直反転する\n垂直反転"}},
       {ID_VIEW_FONT, {"Change the font\nFont", "フォントを変更\nフォント"}},
       {ID_VIEW_FORECOLOR, {"Change the forecolor\nForecolor", "前景を変更\n前景"}},
@@ -40,6 +41,10 @@ const std::map<int, Row>& Table() {
       {ID_FILTER, {"Filter\nFilter", "フィルター\nフィルター"}},
       {ID_FILE_UP, {"return to the parent folder\nGo up(Back space)", "上のフォルダに移動\n上へ(Back space)"}},
       {ID_TOOL_CONVERT, {"Format Convert\nFormat Convert ...", "一括変換\n一括変換 ..."}},
+      {ID_VIEW_THUMB_SIZE_STANDARD, {"Show thumbnails at the standard size\nStandard thumbnails", "サムネイルを標準のサイズで表示\n標準"}},
+      {ID_VIEW_THUMB_SIZE_128, {"Show thumbnails 128 pixels wide\nThumbnails 128", "サムネイルを幅 128 ピクセルで表示\n128"}},
+      {ID_VIEW_THUMB_SIZE_192, {"Show thumbnails 192 pixels wide\nThumbnails 192", "サムネイルを幅 192 ピクセルで表示\n192"}},
+      {ID_VIEW_THUMB_SIZE_256, {"Show thumbnails 256 pixels wide\nThumbnails 256", "サムネイルを幅 256 ピクセルで表示\n256"}},
       {ID_APP_TITLE, {"", "Quorvin"}},
       {ID_IDLE_MESSAGE, {" ", " "}},
       {ID_FILE_NEW, {"Create a new document\nNew", "新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ"}},
@@ -55,7 +60,7 @@ const std::map<int, Row>& Table() {
       {ID_EDIT_UNDO, {"Undo the last action\nUndo", "直前に行った動作を元に戻す\n元に戻す"}},
       {ID_APP_ABOUT, {"About the copyright and version\nAbout Quorvin", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nQuorvin について"}},
       {ID_APP_EXIT, {nullptr, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"}},
-      {ID_HELP_USING, {"Display shorcut key\nUsing help", "主にはショットカットの説明\n使い方説明"}},
+      {ID_HELP_USING, {"Display the shortcut keys\nUsing help", "主にはショットカットの説明\n使い方説明"}},
       {ID_NEXT_PANE, {nullptr, "次のｳｨﾝﾄﾞｳに切り替える\n次のﾍﾟｲﾝ"}},
       {ID_PREV_PANE, {nullptr, "前のｳｨﾝﾄﾞｳに切り替える\n前のﾍﾟｲﾝ"}},
       {ID_VIEW_TOOLBAR, {"Show or hide the toolbar\nToggle ToolBar", "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"}},
@@ -91,3 +96,65 @@ std::string CommandToolTip(int id) {
   const size_t nl = s.find('\n');
   return nl == std::string::npos ? std::string() : s.substr(nl + 1);
 }
+
+namespace {
+
+const std::unordered_map<std::string, const char*>& EnglishDialogTexts() {
+  static const std::unordered_map<std::string, const char*> table = {
+      // The folder page of Convert Files.
+      {"フォルダ選択", "Folders"},
+      {"変換元：", "Source:"},
+      {"変換先：", "Destination:"},
+      {"選択", "Browse..."},
+      {"サブフォルダを含む", "Include subfolders"},
+      {"既存のファイルを置き換える", "Replace existing files"},
+      {"ファイルのフォーマット", "File format"},
+      {"変更しない", "Keep the format"},
+      {"変更する", "Convert to"},
+      // The size page.
+      {"サイズ", "Size"},
+      {"倍率", "Percentage"},
+      {"縦横比を固定する", "Keep the aspect ratio"},
+      {"幅：", "Width:"},
+      {"高さ：", "Height:"},
+      // The flip and rotate page.
+      {"反転と回転", "Flip and Rotate"},
+      {"水平", "Horizontal"},
+      {"垂直", "Vertical"},
+      {"左", "Left"},
+      {"右", "Right"},
+      // The JPEG page.
+      {"JPGファイルの設定", "JPEG Settings"},
+      {"精度：", "Quality:"},
+      {"整数を入力してください。", "Please enter a whole number."},
+      {"%1 から %2 までの整数を入力してください。", "Please enter a whole number from %1 to %2."},
+      // The file-type page of Option.
+      {"ファイル関連", "File Types"},
+      {"コンテキストメニューに関する設定です。\n"
+       "ファイルをチェックした場合、エクスプローラでそのタイプのファイルに右クリックすると本プログラムで開くというアイテムが出てきます。",
+       "Show Quorvin in the file manager's Open With menu.\n"
+       "Files of the ticked types offer to open with the program below; their default application stays as it is."},
+      {"変更", "C&hange..."},
+      {"全て選択", "&Select All"},
+      {"クリア", "C&lear"},
+      // The progress dialog and the sheets' buttons.
+      {"から", "From"},
+      {"まで", "To"},
+      {"ｷｬﾝｾﾙ", "Cancel"},
+      {"キャンセル", "Cancel"},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string DialogText(const char* japanese, bool japaneseSet) {
+  if (japaneseSet) return japanese;
+  const auto& table = EnglishDialogTexts();
+  const auto it = table.find(japanese);
+  return it == table.end() ? std::string(japanese) : std::string(it->second);
+}
+
+std::string DialogText(const char* japanese) { return DialogText(japanese, ResourceLanguageIsJapanese()); }
+
+QString DialogString(const char* japanese) { return QString::fromStdString(DialogText(japanese)); }
