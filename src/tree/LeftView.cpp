@@ -22,6 +22,7 @@
 #include "platform/shell/ShellIcons.h"
 #include "platform/shell/ShellLink.h"
 #include "resources/CommandIds.h"
+#include "resources/Strings.h"
 #include "text/QuorvinDoc.h"
 
 namespace {
@@ -335,7 +336,7 @@ void CLeftView::OnSelChanged(QTreeWidgetItem* item) {
     EnsureChildren(item);
     FillFolderItems(item);
     if (frame) {
-      frame->SetStatusText(0, "");
+      frame->SetStatusText(0, LoadResString(ID_IDLE_MESSAGE));
       frame->SwitchView(VIEW_FOLDER);
     }
   } else if (info.attributes & FILE_ATTRIBUTE_DIRECTORY) {

@@ -99,8 +99,12 @@ std::vector<ShellCommand> QueryCommands(const std::string& path, bool bCanTrash,
 
   if (GAppInfo* app = g_app_info_get_default_for_type(type.c_str(), FALSE)) {
     const char* id = g_app_info_get_id(app);
-    if (id) commands.push_back({ShellCommand::Command, "open", japanese ? "開く(&O)" : "&Open",
-                                OpenWithHelp(g_app_info_get_name(app), japanese), id, {}});
+    // Named after the application: the program's own "Open" is in the same menu.
+    const char* name = g_app_info_get_name(app);
+    const std::string label = !name || !*name ? std::string(japanese ? "既定のプログラムで開く(&O)" : "&Open with the default application")
+                              : japanese      ? std::string(name) + " で開く(&O)"
+                                              : "&Open with " + std::string(name);
+    if (id) commands.push_back({ShellCommand::Command, "open", label, OpenWithHelp(name, japanese), id, {}});
     g_object_unref(app);
   }
   ShellCommand openWith{ShellCommand::Popup, "", japanese ? "プログラムから開く(&H)" : "Open Wit&h", "", "", {}};
