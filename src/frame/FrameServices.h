@@ -75,3 +75,5 @@ public:
 
 // The main window's services; nullptr while there is no main window.
 CFrameServices* AfxGetFrameServices();
+// The main window offers its services (nullptr when it goes).
+void SetFrameServices(CFrameServices* services);

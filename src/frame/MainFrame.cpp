@@ -76,11 +76,11 @@ QSize ClampWindowSize(int cx, int cy, const QSize& available) {
   const int maxCy = available.height() >= MIN_WINDOW_CY ? available.height() : MIN_WINDOW_CY;
   return {std::clamp(cx, MIN_WINDOW_CX, maxCx), std::clamp(cy, MIN_WINDOW_CY, maxCy)};
 }
-CFrameServices* AfxGetFrameServices() { return g_pMainFrame; }
 
 CMainFrame::CMainFrame(CQuorvinDoc* pDoc)
     : m_pDocument(pDoc), m_strFilter(BuildPatternList(0)), m_nFilterCmd(ID_FILTER_ALL_MEDIA) {
   g_pMainFrame = this;
+  SetFrameServices(this);
   m_pAppTarget = std::make_unique<CAppCommandTarget>(*this);
   m_pRouter = std::make_unique<CCommandRouter>([this] {
     return std::vector<CCmdTarget*>{GetActiveView(), m_pDocument, this, m_pAppTarget.get()};
@@ -92,6 +92,7 @@ CMainFrame::CMainFrame(CQuorvinDoc* pDoc)
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   if (g_pMainFrame == this) g_pMainFrame = nullptr;
+  if (AfxGetFrameServices() == this) SetFrameServices(nullptr);
 }
 
 bool CMainFrame::Create() {
