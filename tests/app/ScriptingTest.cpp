@@ -234,6 +234,7 @@ TEST(Scripting, AHiddenBarStaysHiddenAcrossViewsFullScreenAndRuns) {
   EXPECT_EQ(again["bars"].toArray(), (QJsonArray{true, true, true, true}));
   EXPECT_TRUE(again["commands"].toObject()["59392"].toObject()["checked"].toBool());
   EXPECT_FALSE(again["statusBar"].toBool());
+}
 
 // Named pipes with the names of every kind Quorvin reads. Opening one blocks until a writer
 // comes, so any reader that opened it would hang the program for good.
