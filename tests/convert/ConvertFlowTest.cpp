@@ -54,7 +54,7 @@ TEST(ConvertFlow, TheCommandConvertsAndSelectsTheDestination) {
     EXPECT_EQ(page->m_wndDest->text().toStdString(), dir.File("src"));
     page->m_wndDest->setText(QString::fromStdString(dir.File("out")));
     page->m_wndChange->click();
-    page->m_wndFormat->setCurrentIndex(2);  // PNG
+    page->m_wndFormat->setCurrentIndex(3);  // PNG
     sheet->OkButton()->click();
   });
   StartFormatConvert(fx.Frame());
@@ -93,7 +93,7 @@ TEST(ConvertFlow, TheFrameShowsProgressAndCarriesCancelBack) {
   EXPECT_EQ(dlg->Progress()->value(), 4);
   EXPECT_EQ(dlg->FromLabel()->text(), "sub/a b.jpg");
   EXPECT_EQ(dlg->ToLabel()->text(), "sub/a b.jpg");
-  EXPECT_EQ(dlg->CancelButton()->text(), QString::fromUtf8("ｷｬﾝｾﾙ"));
+  EXPECT_EQ(dlg->CancelButton()->text(), "Cancel");
 
   // Each press asks again; the dialog stays until the end message.
   g_bConvertCancel = 0;

@@ -35,8 +35,8 @@ TEST(QuorvinDialog, PreselectsTheLastEntryHoldingTheDefaultExtension) {
   };
   for (const auto& r : rows) EXPECT_EQ(PreselectFilterIndex(r.ext, r.filter), r.index) << r.ext << " " << r.filter;
   EXPECT_EQ(ToNameFilters(BuildDialogFilter(FT_IMAGE, FTF_WRITABLE)),
-            (QStringList{"Bitmap File (*.bmp)", "JPEG File (*.jpg *.jpeg)", "PNG File (*.png)", "GIF File (*.gif)",
-                         "WebP File (*.webp)"}));
+            (QStringList{"Bitmap File (*.bmp)", "JPEG File (*.jpg *.jpeg)", "TIFF File (*.tif *.tiff)",
+                         "PNG File (*.png)", "GIF File (*.gif)", "WebP File (*.webp)"}));
 
   CQuorvinDialog dialog(false, "jpg", "/tmp/a", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
                         BuildDialogFilter(FT_IMAGE, FTF_WRITABLE), nullptr);
@@ -83,7 +83,7 @@ TEST(FileProgress, LaidOutInDialogUnits) {
   EXPECT_EQ(dlg.width(), 218 * fm.averageCharWidth() / 4);
   EXPECT_EQ(dlg.height(), 55 * fm.height() / 8);
   EXPECT_LT(dlg.Progress()->geometry().right(), dlg.CancelButton()->geometry().left());
-  EXPECT_EQ(dlg.FromLabel()->text(), QString::fromUtf8("から"));
+  EXPECT_EQ(dlg.FromLabel()->text(), "From");
   dlg.CancelButton()->click();  // no owner: nothing to tell, nothing breaks
 }
 

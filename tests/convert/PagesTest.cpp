@@ -124,9 +124,9 @@ TEST(ConvertPages, JpegQualityIsValidatedAndWrittenOnOk) {
     bool accepted;
     const char* message;
   } rows[] = {
-      {"0", false, "1 から 100 までの整数を入力してください。"},
-      {"101", false, "1 から 100 までの整数を入力してください。"},
-      {"abc", false, "整数を入力してください。"},
+      {"0", false, "Please enter a whole number from 1 to 100."},
+      {"101", false, "Please enter a whole number from 1 to 100."},
+      {"abc", false, "Please enter a whole number."},
       {"75", true, nullptr},
   };
   for (const auto& r : rows) {
@@ -163,13 +163,13 @@ TEST(ConvertPages, JpegQualityIsValidatedAndWrittenOnOk) {
 TEST(ConvertPages, FormatListGivesTheTargetExtension) {
   CPageSelectFolder page;
   page.OnInitDialog();
-  EXPECT_EQ(page.m_arrExt, (std::vector<std::string>{"bmp", "jpg", "png", "gif", "webp"}));
-  EXPECT_EQ(page.m_wndFormat->count(), 5);
+  EXPECT_EQ(page.m_arrExt, (std::vector<std::string>{"bmp", "jpg", "tif", "png", "gif", "webp"}));
+  EXPECT_EQ(page.m_wndFormat->count(), 6);
   EXPECT_TRUE(page.m_wndKeep->isChecked());
   EXPECT_FALSE(page.m_wndFormat->isEnabled());
   page.m_wndChange->click();
   EXPECT_EQ(page.m_strTargetExt, "bmp");
-  page.m_wndFormat->setCurrentIndex(2);
+  page.m_wndFormat->setCurrentIndex(3);
   EXPECT_EQ(page.m_strTargetExt, "png");
   page.m_wndKeep->click();
   EXPECT_EQ(page.m_strTargetExt, "");
