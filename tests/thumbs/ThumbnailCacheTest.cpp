@@ -18,6 +18,7 @@
 
 #include "TestSupport.h"
 #include "app/FileTypes.h"
+#include "platform/imaging/JpegCodec.h"
 #include "platform/thumbcache/ThumbnailCache.h"
 #include "thumbs/ThumbnailJob.h"
 #include "thumbs/ThumbnailPool.h"
@@ -329,4 +330,20 @@ TEST(ThumbnailCache, PhotosTurnedByTheirOrientationAreShownUpright) {
       EXPECT_EQ(result.picture.size(), QSize(56, 75)) << r.name;
     }
   }
+}
+
+TEST(ThumbnailCache, JpegTagsAreReadOnlyFromWholeSegments) {
+  const std::string jpeg = WithExif(Encoded(64, 48, Qt::red, "JPEG"), 6, Encoded(16, 12, Qt::red, "JPEG"));
+  const size_t sos = jpeg.find("\xff\xda");
+  ASSERT_NE(sos, std::string::npos);
+  const auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
+  int orientation = 0;
+  std::string icc;
+  for (size_t n = 0; n < sos + 4; ++n) {
+    // Cut anywhere before the image data: refused, so that more of the file is read.
+    EXPECT_FALSE(Imaging::ReadJpegTags(data, n, orientation, icc)) << n;
+  }
+  ASSERT_TRUE(Imaging::ReadJpegTags(data, jpeg.size(), orientation, icc));
+  EXPECT_EQ(orientation, 6);
+  EXPECT_TRUE(icc.empty());
 }
