@@ -87,6 +87,8 @@ CFolderView::CFolderView(CQuorvinDoc* pDoc, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   InstallFolderAccessibility();
   m_metrics = GridMetrics::ForSize(StoredThumbnailSize());
+  // A size the settings file should not hold is stored back as the one in force.
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) app->m_nThumbnailSize = m_metrics.thumbWidth;
   m_pSink = std::make_shared<CThumbnailSink>(this, [this] { TakeThumbnails(); });
 }
 
@@ -237,6 +239,8 @@ void CFolderView::TakeThumbnails() {
     CThumbnailItem& item = *m_items[static_cast<size_t>(d.index)];
     if (item.HasThumbnail()) continue;
     item.ApplyResult(d.result);
+    // The pointer may already rest on the cell: its description arrives with the picture.
+    if (d.index == m_nHot) ShowHotDetails();
     if (m_nColumns > 0) viewport()->update(GridCellRect(d.index, m_nColumns, scroll, m_metrics));
     if (m_pProgress && d.index < FirstScreenCount(viewport()->size(), m_metrics)) {
       ++m_nFirstScreenArrived;
@@ -386,13 +390,18 @@ void CFolderView::SetHot(int index, bool bScrollIntoView) {
   }
   hot.m_nState = CThumbnailItem::STATE_HOT;
   hot.RedrawCell();
-  if (CFrameServices* frame = AfxGetFrameServices()) {
-    const FileInfoText info = BuildFileInfoText(hot.m_pItem->szPath);
-    const bool folder = info.attributes >= 0 && (info.attributes & FILE_ATTRIBUTE_DIRECTORY);
-    frame->SetStatusText(0, info.text);
-    frame->SetInfoPanes(hot.m_strInfo, folder ? std::string() : GetFileExtension(GetFileNameOfPath(hot.m_pItem->szPath)));
-  }
+  ShowHotDetails();
   if (bScrollIntoView) NotifyFolderAccessibilityFocus(this, m_nHot);
+}
+
+void CFolderView::ShowHotDetails() {
+  CFrameServices* frame = AfxGetFrameServices();
+  if (!frame || m_nHot < 0 || !IsCellCurrent(m_nHot)) return;
+  const CThumbnailItem& hot = *m_items[static_cast<size_t>(m_nHot)];
+  const FileInfoText info = BuildFileInfoText(hot.m_pItem->szPath);
+  const bool folder = info.attributes >= 0 && (info.attributes & FILE_ATTRIBUTE_DIRECTORY);
+  frame->SetStatusText(0, info.text);
+  frame->SetInfoPanes(hot.m_strInfo, folder ? std::string() : GetFileExtension(GetFileNameOfPath(hot.m_pItem->szPath)));
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -89,6 +89,8 @@ private:
   void TakeThumbnails();
   void SetThumbnailSize(int size);
   void EndProgress();
+  // The hot entry's details in the status bar.
+  void ShowHotDetails();
   // The cell a key moves the hot cell to, or -1 when the key is not a move.
   int KeyTarget(int key) const;
 

@@ -14,18 +14,7 @@ namespace {
 
 // Runs quorvin with a home of its own and answers the media part of its state.
 QJsonObject MediaState(const test::TempDir& home, const QStringList& actions) {
-  const std::string state = home.File("state.json");
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", QString::fromStdString(home.Path()));
-  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.MakeDir(".config")));
-  env.insert("XDG_DATA_HOME", QString::fromStdString(home.Path() + "/.local/share"));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(QUORVIN_BINARY, QStringList(actions) << "--state" << QString::fromStdString(state));
-  EXPECT_TRUE(p.waitForFinished(60000));
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  const QJsonObject all = QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(state))).object();
+  const QJsonObject all = test::ScriptedState(QUORVIN_BINARY, home, actions);
   EXPECT_TRUE(all["messages"].toArray().isEmpty()) << all["messages"].toArray().at(0).toString().toStdString();
   return all["media"].toObject();
 }

@@ -2,6 +2,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QProcess>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -101,6 +104,22 @@ std::string EncodedPicture(int w, int h, QColor colour, const char* format) {
   buffer.open(QIODevice::WriteOnly);
   img.save(&buffer, format, 90);
   return bytes.toStdString();
+}
+
+QJsonObject ScriptedState(const char* binary, const TempDir& home, const QStringList& actions) {
+  const std::string state = home.File("state.json");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", QString::fromStdString(home.Path()));
+  env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.Path() + "/.config"));
+  env.insert("XDG_DATA_HOME", QString::fromStdString(home.Path() + "/.local/share"));
+  env.insert("XDG_CACHE_HOME", QString::fromStdString(home.Path() + "/.cache"));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(binary, QStringList(actions) << "--state" << QString::fromStdString(state));
+  EXPECT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(state))).object();
 }
 
 void ProcessEvents(int ms) {

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QJsonObject>
+#include <QStringList>
 #include <QString>
 #include <memory>
 #include <string>
@@ -62,6 +64,11 @@ QImage Quarters(int w, int h);
 
 // A picture of one colour encoded in the format ("JPEG", "PNG", ...) at quality 90.
 std::string EncodedPicture(int w, int h, QColor colour, const char* format);
+
+// Runs the scripted program (binary) with the actions and "--state FILE" in a home of its own
+// (HOME and the XDG folders inside home), offscreen, and answers the state it wrote. The run's
+// exit code and error output go to the test's failures.
+QJsonObject ScriptedState(const char* binary, const TempDir& home, const QStringList& actions);
 
 // Runs pending events for a moment.
 void ProcessEvents(int ms = 0);

@@ -18,6 +18,7 @@
 
 #include "TestSupport.h"
 #include "app/FileTypes.h"
+#include "platform/imaging/JpegCodec.h"
 #include "platform/thumbcache/ThumbnailCache.h"
 #include "thumbs/ThumbnailJob.h"
 #include "thumbs/ThumbnailPool.h"
@@ -276,4 +277,73 @@ TEST(ThumbnailPool, TheMemoryBudgetLetsAnOversizedDecodeRunAlone) {
     return true;
   });
   EXPECT_EQ(huge.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+namespace {
+
+// A JPEG with an EXIF block: its orientation, and an embedded thumbnail when one is given.
+std::string WithExif(const std::string& jpeg, int orientation, const std::string& thumb) {
+  auto u16 = [](std::string& s, int v) { s += char(v & 0xFF), s += char((v >> 8) & 0xFF); };
+  auto u32 = [&](std::string& s, uint32_t v) { u16(s, int(v & 0xFFFF)), u16(s, int(v >> 16)); };
+  std::string tiff = "II*";
+  tiff += '\0';
+  u32(tiff, 8);
+  // IFD0: the orientation; then IFD1 with the thumbnail.
+  const uint32_t ifd1 = 8 + 2 + 12 + 4;
+  u16(tiff, 1);
+  u16(tiff, 0x0112), u16(tiff, 3), u32(tiff, 1), u16(tiff, orientation), u16(tiff, 0);
+  u32(tiff, thumb.empty() ? 0 : ifd1);
+  if (!thumb.empty()) {
+    const uint32_t data = ifd1 + 2 + 2 * 12 + 4;
+    u16(tiff, 2);
+    u16(tiff, 0x0201), u16(tiff, 4), u32(tiff, 1), u32(tiff, data);
+    u16(tiff, 0x0202), u16(tiff, 4), u32(tiff, 1), u32(tiff, uint32_t(thumb.size()));
+    u32(tiff, 0);
+    tiff += thumb;
+  }
+  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  std::string segment = "\xff\xe1";
+  segment += char((app1.size() + 2) >> 8), segment += char((app1.size() + 2) & 0xFF);
+  return jpeg.substr(0, 2) + segment + app1 + jpeg.substr(2);
+}
+
+}  // namespace
+
+TEST(ThumbnailCache, PhotosTurnedByTheirOrientationAreShownUpright) {
+  test::TempDir dir;
+  const std::string photo = Encoded(640, 480, QColor(30, 90, 200), "JPEG");
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"decoded.jpg", WithExif(photo, 6, {})},
+      {"preview.jpg", WithExif(photo, 6, Encoded(160, 120, QColor(30, 90, 200), "JPEG"))},
+  };
+  for (const Row& r : rows) {
+    const std::string path = dir.Write(r.name, r.bytes);
+    for (bool second : {false, true}) {
+      const ThumbnailResult result = MakeThumbnailPicture(RequestFor(path));
+      EXPECT_EQ(result.cached, second) << r.name;
+      EXPECT_EQ(result.width, 480) << r.name;
+      EXPECT_EQ(result.height, 640) << r.name;
+      EXPECT_EQ(result.picture.size(), QSize(56, 75)) << r.name;
+    }
+  }
+}
+
+TEST(ThumbnailCache, JpegTagsAreReadOnlyFromWholeSegments) {
+  const std::string jpeg = WithExif(Encoded(64, 48, Qt::red, "JPEG"), 6, Encoded(16, 12, Qt::red, "JPEG"));
+  const size_t sos = jpeg.find("\xff\xda");
+  ASSERT_NE(sos, std::string::npos);
+  const auto* data = reinterpret_cast<const unsigned char*>(jpeg.data());
+  int orientation = 0;
+  std::string icc;
+  for (size_t n = 0; n < sos + 4; ++n) {
+    // Cut anywhere before the image data: refused, so that more of the file is read.
+    EXPECT_FALSE(Imaging::ReadJpegTags(data, n, orientation, icc)) << n;
+  }
+  ASSERT_TRUE(Imaging::ReadJpegTags(data, jpeg.size(), orientation, icc));
+  EXPECT_EQ(orientation, 6);
+  EXPECT_TRUE(icc.empty());
 }

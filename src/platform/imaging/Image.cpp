@@ -656,6 +656,32 @@ bool UprightSize(const SourceInfo& s, Preview& out) {
   return true;
 }
 
+// A JPEG read by the program's own road, without the general reader: its header, its EXIF
+// orientation and its colour profile, all from the segments before the image data.
+struct QuickJpeg {
+  ImageHeader header;
+  int orientation = 1;
+  std::string icc;
+  int turn = 0;
+  bool Read(const unsigned char* data, size_t size) {
+    header = ParseImageHeader(data, size);
+    if (header.kind != FileFormat::Jpeg || header.width <= 0 || header.height <= 0 || header.width > INT_MAX ||
+        header.height > INT_MAX || header.format == PixelFormat::Undefined)
+      return false;
+    if (!ReadJpegTags(data, size, orientation, icc)) return false;
+    turn = TurnOfOrientation(orientation);
+    return true;
+  }
+  // The upright size and the format, as a preview reports them.
+  void Describe(Preview& out) const {
+    const bool swap = (turn & 1) != 0;
+    out.width = int(swap ? header.height : header.width);
+    out.height = int(swap ? header.width : header.height);
+    out.format = header.format;
+    out.reducedDecode = true;
+  }
+};
+
 }  // namespace
 
 Preview ProbeFile(const std::string& path) {
@@ -664,11 +690,18 @@ Preview ProbeFile(const std::string& path) {
   std::string bytes;
   const int fd = OpenWithPrefix(path, st, bytes);
   if (fd < 0) return probe;
+  auto data = [&] { return reinterpret_cast<const unsigned char*>(bytes.data()); };
+  QuickJpeg jpeg;
+  if (jpeg.Read(data(), bytes.size())) {
+    ::close(fd);
+    jpeg.Describe(probe);
+    return probe;
+  }
   const bool whole = (long long)bytes.size() >= st.st_size;
   // Most headers sit in the first bytes; camera RAW files and some others need the whole file.
-  if (!UprightSize(Probe(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), probe) && !whole) {
+  if (!UprightSize(Probe(data(), bytes.size()), probe) && !whole) {
     ReadRest(fd, st, bytes);
-    UprightSize(Probe(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), probe);
+    UprightSize(Probe(data(), bytes.size()), probe);
   }
   ::close(fd);
   return probe;
@@ -680,23 +713,50 @@ Preview PreviewFromFile(const std::string& path, int boxSide) {
   auto bytes = std::make_shared<std::string>();
   const int fd = OpenWithPrefix(path, st, *bytes);
   if (fd < 0) return preview;
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
-  const SourceInfo s = Probe(data, bytes->size());
-  size_t off = 0, len = 0;
-  if (s.header.kind == FileFormat::Jpeg && s.data == data && UprightSize(s, preview) &&
-      FindExifThumbnail(data, bytes->size(), off, len)) {
-    const QImage small = Turned(DecodeJpeg(data + off, len), TurnOfOrientation(s.orientation));
+  auto data = [&] { return reinterpret_cast<const unsigned char*>(bytes->data()); };
+  QuickJpeg jpeg;
+  if (jpeg.Read(data(), bytes->size())) {
+    // Photos take the short road: the EXIF preview when it serves, else a decode reduced by
+    // the decoder itself, turned upright and brought to sRGB.
+    jpeg.Describe(preview);
     const QSize want = FitInSquare(preview.width, preview.height, boxSide);
-    if (PreviewServes(small, want, preview.width, preview.height)) {
+    size_t off = 0, len = 0;
+    if (FindExifThumbnail(data(), bytes->size(), off, len)) {
+      const QImage small = Turned(DecodeJpeg(data() + off, len), jpeg.turn);
+      if (PreviewServes(small, want, preview.width, preview.height)) {
+        ::close(fd);
+        preview.picture = Fitted(ToDisplayColours(small, jpeg.icc), want);
+        return preview;
+      }
+    }
+    ReadRest(fd, st, *bytes);
+    const bool swap = (jpeg.turn & 1) != 0;
+    const QSize stored = swap ? want.transposed() : want;
+    const QImage reduced = DecodeJpeg(data(), bytes->size(), stored.width(), stored.height());
+    if (!reduced.isNull()) {
       ::close(fd);
-      preview.picture = Fitted(ToDisplayColours(small, s.vips.meta.icc), want);
+      preview.picture = Fitted(ToDisplayColours(Turned(reduced, jpeg.turn), jpeg.icc), want);
       return preview;
     }
+    preview = Preview();  // not for this road (CMYK, damaged): the general reader tries
+  } else {
+    const SourceInfo s = Probe(data(), bytes->size());
+    size_t off = 0, len = 0;
+    if (s.header.kind == FileFormat::Jpeg && s.data == data() && UprightSize(s, preview) &&
+        FindExifThumbnail(data(), bytes->size(), off, len)) {
+      const QImage small = Turned(DecodeJpeg(data() + off, len), TurnOfOrientation(s.orientation));
+      const QSize want = FitInSquare(preview.width, preview.height, boxSide);
+      if (PreviewServes(small, want, preview.width, preview.height)) {
+        ::close(fd);
+        preview.picture = Fitted(ToDisplayColours(small, s.vips.meta.icc), want);
+        return preview;
+      }
+    }
+    preview = Preview();
   }
-  // No usable preview: the whole file, decoded as finely as the square needs.
+  // The whole file, decoded as finely as the square needs.
   ReadRest(fd, st, *bytes);
   ::close(fd);
-  preview = Preview();
   const CImage image = CImage::FromBytes(std::move(bytes), QSize(boxSide, boxSide));
   const QImage& picture = image.Picture();
   if (image.IsEmpty() || picture.isNull()) return preview;

@@ -94,6 +94,26 @@ QImage DecodeJpeg(const unsigned char* data, size_t size, int minWidth, int minH
   return std::move(st->image);
 }
 
+namespace {
+
+// The TIFF data of an EXIF block, read in its own byte order; reads past the end give 0.
+struct TiffBytes {
+  const unsigned char* p;
+  size_t size;
+  bool little;
+  TiffBytes(const unsigned char* data, size_t n) : p(data), size(n), little(n > 0 && data[0] == 'I') {}
+  uint32_t U16(size_t o) const {
+    if (o + 2 > size) return 0;
+    return little ? uint32_t(p[o]) | uint32_t(p[o + 1]) << 8 : uint32_t(p[o]) << 8 | p[o + 1];
+  }
+  uint32_t U32(size_t o) const {
+    if (o + 4 > size) return 0;
+    return little ? U16(o) | U16(o + 2) << 16 : U16(o) << 16 | U16(o + 2);
+  }
+};
+
+}  // namespace
+
 bool FindExifThumbnail(const unsigned char* data, size_t size, size_t& offset, size_t& length) {
   auto be16 = [&](size_t off) -> uint32_t { return off + 2 <= size ? uint32_t(data[off]) << 8 | data[off + 1] : 0; };
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
@@ -107,15 +127,9 @@ bool FindExifThumbnail(const unsigned char* data, size_t size, size_t& offset, s
     if (marker == 0xE1 && len >= 16 && std::memcmp(data + off + 4, "Exif\0\0", 6) == 0) {
       const unsigned char* tiff = data + off + 10;
       const size_t tiffSize = segEnd - (off + 10);
-      const bool little = tiff[0] == 'I';
-      auto u16 = [&](size_t o) -> uint32_t {
-        if (o + 2 > tiffSize) return 0;
-        return little ? uint32_t(tiff[o]) | uint32_t(tiff[o + 1]) << 8 : uint32_t(tiff[o]) << 8 | tiff[o + 1];
-      };
-      auto u32 = [&](size_t o) -> uint32_t {
-        if (o + 4 > tiffSize) return 0;
-        return little ? u16(o) | u16(o + 2) << 16 : u16(o) << 16 | u16(o + 2);
-      };
+      const TiffBytes t(tiff, tiffSize);
+      auto u16 = [&](size_t o) { return t.U16(o); };
+      auto u32 = [&](size_t o) { return t.U32(o); };
       const size_t ifd0 = u32(4);
       if (ifd0 == 0 || ifd0 >= tiffSize) return false;
       const size_t ifd1 = u32(ifd0 + 2 + 12 * size_t(u16(ifd0)));
@@ -135,6 +149,71 @@ bool FindExifThumbnail(const unsigned char* data, size_t size, size_t& offset, s
       return true;
     }
     off = segEnd;
+  }
+  return false;
+}
+
+namespace {
+
+// The orientation tag of IFD0 in an EXIF block's TIFF data; 1 when there is none.
+int ExifOrientation(const unsigned char* tiff, size_t size) {
+  if (size < 8 || !(tiff[0] == tiff[1] && (tiff[0] == 'I' || tiff[0] == 'M'))) return 1;
+  const TiffBytes t(tiff, size);
+  auto u16 = [&](size_t o) { return t.U16(o); };
+  auto u32 = [&](size_t o) { return t.U32(o); };
+  const size_t ifd0 = u32(4);
+  if (ifd0 == 0 || ifd0 + 2 > size) return 1;
+  const uint32_t count = u16(ifd0);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t e = ifd0 + 2 + 12 * size_t(i);
+    if (e + 12 > size) break;
+    if (u16(e) == 0x0112 && u16(e + 2) == 3) {
+      const uint32_t v = u16(e + 8);
+      return v >= 1 && v <= 8 ? int(v) : 1;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool ReadJpegTags(const unsigned char* data, size_t size, int& orientation, std::string& icc) {
+  orientation = 1;
+  icc.clear();
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  // ICC_PROFILE chunks by their sequence number (1-based), joined in order at the end.
+  std::vector<std::string> chunks;
+  bool exifSeen = false;
+  size_t off = 2;
+  while (off + 4 <= size) {
+    if (data[off] != 0xFF) return false;
+    const uint32_t marker = data[off + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++off;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) {
+      size_t total = 0;
+      for (const std::string& c : chunks) total += c.size();
+      icc.reserve(total);
+      for (const std::string& c : chunks) icc += c;
+      return true;
+    }
+    const size_t len = size_t(data[off + 2]) << 8 | data[off + 3];
+    if (len < 2 || off + 2 + len > size) return false;
+    const unsigned char* body = data + off + 4;
+    const size_t bodySize = len - 2;
+    if (marker == 0xE1 && !exifSeen && bodySize >= 14 && std::memcmp(body, "Exif\0\0", 6) == 0) {
+      orientation = ExifOrientation(body + 6, bodySize - 6);
+      exifSeen = true;
+    } else if (marker == 0xE2 && bodySize >= 14 && std::memcmp(body, "ICC_PROFILE\0", 12) == 0) {
+      const unsigned seq = body[12], count = body[13];
+      if (seq >= 1 && seq <= count) {
+        if (chunks.size() < count) chunks.resize(count);
+        chunks[seq - 1].assign(reinterpret_cast<const char*>(body + 14), bodySize - 14);
+      }
+    }
+    off += 2 + len;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <cstddef>
+#include <string>
 
 namespace Imaging {
 
@@ -11,6 +12,11 @@ namespace Imaging {
 // as it can while keeping at least that size. Null when the bytes cannot be decoded or hold
 // a colour model this road does not take (CMYK).
 QImage DecodeJpeg(const unsigned char* data, size_t size, int minWidth = 0, int minHeight = 0);
+
+// The EXIF orientation (1-8, 1 when absent) and the ICC profile (empty when absent) of a JPEG,
+// read from its segments up to the image data. False when the segments run past the bytes
+// given (read more of the file, or ask the general reader).
+bool ReadJpegTags(const unsigned char* data, size_t size, int& orientation, std::string& icc);
 
 // Finds the JPEG thumbnail inside EXIF data: its offset and length within the bytes.
 bool FindExifThumbnail(const unsigned char* data, size_t size, size_t& offset, size_t& length);

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileio/RegularFile.h"
+
 namespace ThumbCache {
 namespace {
 
@@ -41,10 +43,10 @@ std::string Md5Name(const std::string& uri) {
 
 // Reads a small regular file; FIFOs, devices and oversized files are refused without blocking.
 bool ReadSmallFile(const std::string& path, QByteArray& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFile(path);
   if (fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > MAX_CACHE_FILE_BYTES) {
+  if (::fstat(fd, &st) != 0 || st.st_size <= 0 || st.st_size > MAX_CACHE_FILE_BYTES) {
     ::close(fd);
     return false;
   }

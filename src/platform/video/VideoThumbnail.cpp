@@ -4,8 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include <sys/stat.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -13,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/fileio/RegularFile.h"
 #include "platform/imaging/Image.h"
 
 namespace Video {
@@ -46,13 +45,8 @@ struct PacketFreer {
 };
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 Input Open(const std::string& path, Deadline& deadline) {
-  if (!IsRegularFile(path)) return nullptr;
+  if (!::IsRegularFile(path)) return nullptr;
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) return nullptr;
   raw->interrupt_callback.callback = Interrupt;
