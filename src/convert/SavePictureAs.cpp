@@ -11,6 +11,7 @@
 #include "image/PictureView.h"
 #include "platform/codepage/CodePage.h"
 #include "text/QuorvinDoc.h"
+#include "platform/fileio/AtomicFile.h"
 
 void SplitSaveName(const std::string& path, std::string& initialName, std::string& defaultExt) {
   // Only a dot in the file's own name starts an extension.
@@ -43,6 +44,13 @@ void SavePictureAs(CPictureView& view) {
   if (path.empty()) return;
 
   const bool bJapanese = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
+  if (IsReadOnlyFile(path)) {
+    // A read-only file is never replaced, even though its folder would allow it.
+    const std::string text = (bJapanese ? "保存できません: " : "Cannot save ") + path + "\n" +
+                             (bJapanese ? "読み取り専用のファイルなので、そのままにしました" : "the file is read-only and was left as it was");
+    AfxMessageBox(CodePage::ToQString(text), QMessageBox::Warning);
+    return;
+  }
   // A copy: a save that fails leaves the picture on show as it was.
   Imaging::CImage copy = image;
   const ConvertStatus status =
