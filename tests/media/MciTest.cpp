@@ -233,14 +233,21 @@ TEST_F(MciTest, PlaysVideoInAChildWindow) {
 
   EXPECT_EQ(Send("seek v to 25").rc, 0u);
   EXPECT_EQ(Send("status v position").reply, "25");
-  QApplication::clipboard()->clear();
-  for (int i = 0; i < 40 && Send("copy v").rc != 0; ++i) test::ProcessEvents(50);
-  const QImage frame = QApplication::clipboard()->image();
+  // The test pattern is colourful, not a black frame; right after the seek the frame on
+  // show may still be the one before it.
+  auto coloured = [](const QImage& frame) {
+    int n = 0;
+    for (int x = 0; x < frame.width(); x += 8) n += qGray(frame.pixel(x, 60)) > 40;
+    return n;
+  };
+  QImage frame;
+  for (int i = 0; i < 40 && coloured(frame) <= 10; ++i) {
+    test::ProcessEvents(50);
+    QApplication::clipboard()->clear();
+    if (Send("copy v").rc == 0) frame = QApplication::clipboard()->image();
+  }
   ASSERT_EQ(frame.size(), QSize(320, 240));
-  // The test pattern is colourful, not a black frame.
-  int coloured = 0;
-  for (int x = 0; x < 320; x += 8) coloured += qGray(frame.pixel(x, 60)) > 40;
-  EXPECT_GT(coloured, 10);
+  EXPECT_GT(coloured(frame), 10);
 
   const std::string wav = test::WriteWav(m_dir.File("t.wav"), 500);
   EXPECT_EQ(Send("copy missing").rc, MCIERR_INVALID_DEVICE_NAME);
