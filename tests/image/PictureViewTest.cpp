@@ -300,25 +300,39 @@ TEST_F(PictureViewTest, CopyOfAnIconShowsItsTransparentPartsBlack) {
 TEST_F(PictureViewTest, PrintingKeepsOneHundredDisplayPixelsPerInch) {
   CPictureView* view = Open(Picture("print.png", 640, 480));
   SetClient(view, 800, 600);
-  struct Row {
-    const char* zoom;
-    int widthAt200Dpi;
-  } rows[] = {{"100%", 1280}, {"50%", 640}, {"X%", 1600}};
-  for (const Row& r : rows) {
-    Zoom(r.zoom);
-    // A page of 8 × 10 inches at 200 dots per inch.
+  // A page of 8 × 10 inches at 200 dots per inch.
+  auto print = [&](const char* zoom) {
+    Zoom(zoom);
     QImage page(1600, 2000, QImage::Format_RGB32);
     page.setDotsPerMeterX(int(200 / 0.0254 + 0.5));
     page.setDotsPerMeterY(int(200 / 0.0254 + 0.5));
     page.fill(Qt::white);
-    {
-      QPainter painter(&page);
-      view->PrintPicture(painter);
-    }
-    int right = 0;
+    QPainter painter(&page);
+    view->PrintPicture(painter);
+    return page;
+  };
+  struct Row {
+    const char* zoom;
+    int width, height;  // on the page, at 200 dots per inch
+  } rows[] = {{"100%", 1280, 960}, {"50%", 640, 480}, {"X%", 1600, 1200}, {"200%", 1600, 1200}};
+  for (const Row& r : rows) {
+    // Centred on the page; larger than the page, shrunk to fit it whole.
+    const QImage page = print(r.zoom);
+    int left = -1, right = 0, top = -1, bottom = 0;
     for (int x = 0; x < page.width(); ++x)
-      if (page.pixel(x, 10) != qRgb(255, 255, 255)) right = x + 1;
-    EXPECT_NEAR(right, r.widthAt200Dpi, 2) << r.zoom;
+      if (page.pixel(x, 1000) != qRgb(255, 255, 255)) {
+        if (left < 0) left = x;
+        right = x + 1;
+      }
+    for (int y = 0; y < page.height(); ++y)
+      if (page.pixel(800, y) != qRgb(255, 255, 255)) {
+        if (top < 0) top = y;
+        bottom = y + 1;
+      }
+    EXPECT_NEAR(right - left, r.width, 2) << r.zoom;
+    EXPECT_NEAR(left, (1600 - r.width) / 2, 2) << r.zoom;
+    EXPECT_NEAR(bottom - top, r.height, 2) << r.zoom;
+    EXPECT_NEAR(top, (2000 - r.height) / 2, 2) << r.zoom;
   }
 }
 
