@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/imaging/Image.h"
 #include "platform/profile/Profile.h"
 
 int g_nJpegQuality = 0;
@@ -78,6 +79,8 @@ void QuorvinSettings::LoadSecondGroup(const CProfile& p) {
   m_nPreviewPages = p.GetProfileInt(SETTINGS_SECTION, "PreviewPages", 0);
   m_bConvertReplace = p.GetProfileInt(SETTINGS_SECTION, "ConvertReplace", 0) != 0 ? 1 : 0;
   m_nConvertJobs = std::max(0, p.GetProfileInt(SETTINGS_SECTION, "ConvertJobs", 0));
+  m_nDecodeBudgetMB = std::clamp(p.GetProfileInt(SETTINGS_SECTION, "DecodeBudgetMB", 1024), 64, 1 << 20);
+  Imaging::SetDecodeBudget(static_cast<long long>(m_nDecodeBudgetMB) << 20);
   m_bShowToolBar = p.GetProfileInt(SETTINGS_SECTION, "ToolBar", 1) != 0;
   m_bShowStatusBar = p.GetProfileInt(SETTINGS_SECTION, "StatusBar", 1) != 0;
   m_recentFiles.ReadList(p);
@@ -109,6 +112,7 @@ void QuorvinSettings::SaveSettings(CProfile& p) const {
   p.WriteProfileInt(s, "PreviewPages", m_nPreviewPages);
   p.WriteProfileInt(s, "ConvertReplace", m_bConvertReplace);
   p.WriteProfileInt(s, "ConvertJobs", m_nConvertJobs);
+  p.WriteProfileInt(s, "DecodeBudgetMB", m_nDecodeBudgetMB);
   p.WriteProfileInt(s, "ToolBar", m_bShowToolBar ? 1 : 0);
   p.WriteProfileInt(s, "StatusBar", m_bShowStatusBar ? 1 : 0);
   m_recentFiles.WriteList(p);

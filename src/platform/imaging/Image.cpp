@@ -498,6 +498,9 @@ bool CImage::EnsureScale(double scale) {
   const double wanted = vector ? scale : std::min(scale, 1.0);
   if (held >= wanted * 0.999) return false;
   const SourceInfo s = Probe(reinterpret_cast<const unsigned char*>(m_bytes->data()), m_bytes->size());
+  // Only a plan for more detail than is held is worth a decode.
+  const DecodePlan plan = PlanDecode(s, wanted);
+  if (plan.error != DecodeError::None || plan.scale <= held * 1.001) return false;
   DecodedPicture d = DecodeSource(s, wanted);
   if (d.frames.empty() || d.width <= 0) return false;
   if (double(d.frames[0].width()) / double(d.width) <= held * 1.001) return false;

@@ -182,27 +182,22 @@ bool ToRgba(Ref& img, bool& profileApplied) {
   return true;
 }
 
-void FreeVipsMemory(void* data) { g_free(data); }
-
+// libvips writes straight into the picture's own rows, which are then converted in place.
 QImage ToQImage(Ref& img, bool alpha) {
   const bool wide = vips_image_get_format(img.p) == VIPS_FORMAT_USHORT;
-  size_t len = 0;
-  void* mem = vips_image_write_to_memory(img.p, &len);
-  if (!mem) {
+  const int w = vips_image_get_width(img.p), h = vips_image_get_height(img.p);
+  QImage out(w, h, wide ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                        : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888));
+  if (out.isNull() || out.bytesPerLine() != qsizetype(w) * (wide ? 8 : 4)) return {};
+  Ref target(vips_image_new_from_memory(out.bits(), size_t(out.sizeInBytes()), w, h, 4,
+                                        wide ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR));
+  if (!target.p || vips_image_write(img.p, target.p) != 0) {
     vips_error_clear();
     return {};
   }
-  const int w = vips_image_get_width(img.p), h = vips_image_get_height(img.p);
-  const QImage::Format format = wide ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
-                                     : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-  const qsizetype stride = qsizetype(w) * (wide ? 8 : 4);
-  if (len < size_t(stride) * size_t(h)) {
-    g_free(mem);
-    return {};
-  }
-  QImage wrapped(static_cast<uchar*>(mem), w, h, stride, format, FreeVipsMemory, mem);
-  if (wide) return wrapped.convertToFormat(alpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64);
-  return wrapped.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (wide) out.convertTo(alpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64);
+  else out.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  return out;
 }
 
 }  // namespace
