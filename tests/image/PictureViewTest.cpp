@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
@@ -503,4 +504,34 @@ TEST_F(PictureViewTest, AShrunkPictureIsAveragedNotSampled) {
   const QImage copied = QApplication::clipboard()->image();
   ASSERT_EQ(copied.size(), QSize(100, 100));
   EXPECT_NEAR(qRed(copied.pixel(40, 60)), 128, 24);
+}
+
+TEST_F(PictureViewTest, AnAnimationPlaysWithItsDelaysTurnedAndZoomed) {
+  // Red for 100 ms, green for 300 ms, blue for 100 ms, played twice, as GIF and as WebP.
+  const std::string gif = m_dir.File("anim.gif"), webp = m_dir.File("anim.webp");
+  QProcess make;
+  make.start("convert", {"-delay", "10", "-size", "40x30", "xc:red", "-delay", "30", "xc:lime", "-delay", "10",
+                         "xc:blue", "-loop", "2", QString::fromStdString(gif)});
+  ASSERT_TRUE(make.waitForFinished(30000) && make.exitCode() == 0);
+  make.start("gif2webp", {"-quiet", QString::fromStdString(gif), "-o", QString::fromStdString(webp)});
+  ASSERT_TRUE(make.waitForFinished(30000) && make.exitCode() == 0);
+  for (const std::string& path : {gif, webp}) {
+    CPictureView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Image()->FrameCount(), 3) << path;
+    Command(ID_IMAGE_TURN_RIGHT);
+    Zoom("200%");
+    auto centre = [&] {
+      const QImage shot = Grab(view);
+      return shot.pixel(shot.width() / 2, shot.height() / 2);
+    };
+    EXPECT_TRUE(Near(centre(), qRgb(255, 0, 0))) << path;
+    test::ProcessEvents(200);  // into the green frame
+    EXPECT_EQ(view->Image()->CurrentFrame(), 1) << path;
+    EXPECT_TRUE(Near(centre(), qRgb(0, 255, 0))) << path;
+    EXPECT_EQ(view->m_sizeDisplay, QSize(60, 80)) << "every frame turned and zoomed";
+    test::ProcessEvents(1200);  // two plays, then it rests on the last frame
+    EXPECT_EQ(view->Image()->CurrentFrame(), 2) << path;
+    EXPECT_TRUE(Near(centre(), qRgb(0, 0, 255))) << path;
+  }
 }
