@@ -541,7 +541,15 @@ void CImage::SetFrame(int frame) {
 
 bool CImage::HasAlpha() const {
   Decode();
-  return m_picture.hasAlphaChannel();
+  if (!m_picture.hasAlphaChannel()) return false;
+  // A picture that could be transparent but is opaque everywhere has nothing to lose.
+  const QImage argb = m_picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return true;
+  }
+  return false;
 }
 
 bool CImage::IsSixteenBit() const {

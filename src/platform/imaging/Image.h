@@ -140,6 +140,7 @@ public:
   void SetFrame(int frame);
 
   const PhotoMetadata& Metadata() const;
+  // Some pixel is not fully opaque.
   bool HasAlpha() const;
   bool IsSixteenBit() const;
 
