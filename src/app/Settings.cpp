@@ -77,6 +77,7 @@ void QuorvinSettings::LoadSecondGroup(const CProfile& p) {
   m_strFindFile = p.GetProfileString(SETTINGS_SECTION, "FindFile", DEFAULT_FIND_FILE);
   if (m_strFindFile.empty()) m_strFindFile = DEFAULT_FIND_FILE;
   m_nPreviewPages = p.GetProfileInt(SETTINGS_SECTION, "PreviewPages", 0);
+  m_nThumbnailSize = p.GetProfileInt(SETTINGS_SECTION, "ThumbnailSize", 100);
   m_bConvertReplace = p.GetProfileInt(SETTINGS_SECTION, "ConvertReplace", 0) != 0 ? 1 : 0;
   m_nConvertJobs = std::max(0, p.GetProfileInt(SETTINGS_SECTION, "ConvertJobs", 0));
   m_nDecodeBudgetMB = std::clamp(p.GetProfileInt(SETTINGS_SECTION, "DecodeBudgetMB", 1024), 64, 1 << 20);
@@ -110,6 +111,7 @@ void QuorvinSettings::SaveSettings(CProfile& p) const {
   p.WriteProfileString(s, "RegFileTypes", m_strRegFileTypes);
   p.WriteProfileInt(s, "JpegQuality", g_nJpegQuality);
   p.WriteProfileInt(s, "PreviewPages", m_nPreviewPages);
+  p.WriteProfileInt(s, "ThumbnailSize", m_nThumbnailSize);
   p.WriteProfileInt(s, "ConvertReplace", m_bConvertReplace);
   p.WriteProfileInt(s, "ConvertJobs", m_nConvertJobs);
   p.WriteProfileInt(s, "DecodeBudgetMB", m_nDecodeBudgetMB);

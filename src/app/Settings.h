@@ -61,6 +61,7 @@ struct QuorvinSettings {
   std::string m_strRegFileTypes;
   std::string m_strFindFile;
   int m_nPreviewPages = 0;
+  int m_nThumbnailSize = 100;  // width of the folder grid's thumbnail box
   int m_bConvertReplace = 0;  // the conversion replaces output names that are taken
   int m_nConvertJobs = 0;     // files converted at once; 0: one per processor core
   int m_nDecodeBudgetMB = 1024;  // memory one picture's decode may take

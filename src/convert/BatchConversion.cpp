@@ -1,6 +1,7 @@
 #include "convert/BatchConversion.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include "convert/ConvertFiles.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/fileio/AtomicFile.h"
+#include "platform/imaging/ImageHeader.h"
 
 std::atomic<int> g_bConvertCancel{0};
 
@@ -60,6 +62,14 @@ public:
     std::unique_lock lock(m_mutex);
     m_cv.wait(lock, [&] { return m_nUsed == 0 || m_nUsed + bytes <= m_nLimit; });
     m_nUsed += bytes;
+  }
+  // More for a request already held, only when it fits at once (a picture larger than its
+  // header said); false leaves the hold as it was.
+  bool TryGrow(long long more) {
+    std::lock_guard lock(m_mutex);
+    if (m_nUsed + more > m_nLimit) return false;
+    m_nUsed += more;
+    return true;
   }
   void Release(long long bytes) {
     {
@@ -219,12 +229,16 @@ private:
       Skip(report, TakenReason(slot));
       return;
     }
+    // Held before the file is read: its bytes, its pixels as the header declares them and the
+    // scaled copy; a picture that turns out larger adds what it can.
+    const long long fileBytes = FileBytes(m_files[i]);
+    const Imaging::ImageHeader header = Imaging::ReadImageHeader(m_files[i]);
+    long long held = NeededBytes(fileBytes, header.width, header.height);
+    m_budget.Acquire(held);
     Imaging::CImage image = LoadConvertSource(m_files[i]);
-    const ScaleDecision size = DecideScale(image.Width(), image.Height(), m_options.bBySize, m_options.fScale,
-                                           m_options.nWidth, m_options.nHeight, m_options.bKeepRatio);
-    const long long bytes = FileBytes(m_files[i]) + Imaging::CImage::PixelBytes(image.Width(), image.Height()) +
-                            (size.bScale ? Imaging::CImage::PixelBytes(size.nWidth, size.nHeight) : 0);
-    m_budget.Acquire(bytes);
+    if (const long long real = NeededBytes(fileBytes, image.Width(), image.Height());
+        real > held && m_budget.TryGrow(real - held))
+      held = real;
     ConvertStatus status = ConvertStatus::Ok;
     int renameError = 0;
     if (m_options.bOverwrite || image.IsEmpty()) {
@@ -243,7 +257,7 @@ private:
       }
     }
     image = Imaging::CImage();
-    m_budget.Release(bytes);
+    m_budget.Release(held);
     if (renameError == EEXIST) {
       Skip(report, TakenReason(slot));
     } else if (renameError != 0) {
@@ -256,6 +270,14 @@ private:
     } else {
       report.outcome = FileOutcome::Converted;
     }
+  }
+
+  long long NeededBytes(long long fileBytes, long long width, long long height) const {
+    const ScaleDecision size = DecideScale(int(std::min<long long>(width, INT_MAX)), int(std::min<long long>(height, INT_MAX)),
+                                           m_options.bBySize, m_options.fScale, m_options.nWidth, m_options.nHeight,
+                                           m_options.bKeepRatio);
+    return fileBytes + Imaging::CImage::PixelBytes(width, height) +
+           (size.bScale ? Imaging::CImage::PixelBytes(size.nWidth, size.nHeight) : 0);
   }
 
   std::string TakenReason(const FileSlot& slot) {

@@ -177,6 +177,11 @@ std::vector<CommandDef> BuildTable() {
       {CMD(ID_FILTER), H::Frame, Always, RunRefresh, {}, {}, Nav(0), Bar(0, 0), ID_FILTER},
       {CMD(ID_FILE_UP), H::Frame, ForNavigation, RunNavigation, {"Backspace"}, {}, NO_IMAGE, Bar(1, 0), ID_FILE_UP},
       {CMD(ID_TOOL_CONVERT), H::Frame, Always, RunConvert, {}, {}, File(4), Bar(0, 3), ID_TOOL_CONVERT},
+      // The folder view's thumbnail sizes (the one in force is checked).
+      {CMD(ID_VIEW_THUMB_SIZE_STANDARD), H::View, nullptr, nullptr, {}, {}, Mark(1, 0), NO_BAR, ID_VIEW_THUMB_SIZE_STANDARD},
+      {CMD(ID_VIEW_THUMB_SIZE_128), H::View, nullptr, nullptr, {}, {}, Mark(1, 0), NO_BAR, ID_VIEW_THUMB_SIZE_128},
+      {CMD(ID_VIEW_THUMB_SIZE_192), H::View, nullptr, nullptr, {}, {}, Mark(1, 0), NO_BAR, ID_VIEW_THUMB_SIZE_192},
+      {CMD(ID_VIEW_THUMB_SIZE_256), H::View, nullptr, nullptr, {}, {}, Mark(1, 0), NO_BAR, ID_VIEW_THUMB_SIZE_256},
 
       {CMD(ID_FILE_NEW), H::App, Always, RunNew, {"Ctrl+N"}, {}, File(0), NO_BAR, ID_FILE_NEW},
       {CMD(ID_FILE_OPEN), H::App, Always, RunOpen, {"Ctrl+O"}, {}, File(1), Bar(0, 1), ID_FILE_OPEN},

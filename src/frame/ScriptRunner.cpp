@@ -27,6 +27,7 @@
 #include "frame/ViewBase.h"
 #include "platform/codepage/CodePage.h"
 #include "text/QuorvinDoc.h"
+#include "thumbs/ThumbnailPool.h"
 #include "tree/LeftView.h"
 
 // ---------------------------------------------------------------- command line
@@ -111,6 +112,13 @@ void CScriptRunner::SettleEvents() {
       if (i > 2) break;
     }
   }
+  // Thumbnails of the cells in sight and near them are part of what a step shows.
+  while (CThumbnailPool::Instance().Busy() > 0 && t.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void CScriptRunner::Fail(const std::string& message) {

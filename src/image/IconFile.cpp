@@ -193,7 +193,11 @@ int BitsPerPixelOf(Imaging::PixelFormat format) {
 }
 
 std::string GetImageInfoText(const Imaging::CImage& image) {
+  return GetImageInfoText(image.Width(), image.Height(), image.Format());
+}
+
+std::string GetImageInfoText(int width, int height, Imaging::PixelFormat format) {
   char text[64];
-  std::snprintf(text, sizeof text, "%dx%dx%db", image.Width(), image.Height(), BitsPerPixelOf(image.Format()));
+  std::snprintf(text, sizeof text, "%dx%dx%db", width, height, BitsPerPixelOf(format));
   return text;
 }

@@ -34,3 +34,5 @@ QImage GetShellFileIcon(const std::string& path);
 int BitsPerPixelOf(Imaging::PixelFormat format);
 // "%dx%dx%db": width, height, bits per pixel.
 std::string GetImageInfoText(const Imaging::CImage& image);
+// The same for a picture known by its size and format.
+std::string GetImageInfoText(int width, int height, Imaging::PixelFormat format);

@@ -42,6 +42,10 @@ enum CommandId : int {
   ID_VIEW_ENCODING_AUTO = 32850,   // the text's encoding found out
   ID_VIEW_ENCODING_FIRST = 32851,  // ... one per encoding of the list, in its order
   ID_VIEW_ENCODING_LAST = 32866,
+  ID_VIEW_THUMB_SIZE_STANDARD = 32870,
+  ID_VIEW_THUMB_SIZE_128 = 32871,
+  ID_VIEW_THUMB_SIZE_192 = 32872,
+  ID_VIEW_THUMB_SIZE_256 = 32873,
 
   ID_APP_TITLE = 57344,
   ID_IDLE_MESSAGE = 57345,

@@ -1,7 +1,11 @@
 #include "thumbs/FolderView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -22,7 +26,9 @@
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
+#include "thumbs/FolderAccessible.h"
 #include "thumbs/ThumbnailGrid.h"
+#include "thumbs/ThumbnailPool.h"
 
 namespace {
 
@@ -30,6 +36,46 @@ const QColor BACKGROUND(168, 168, 168);
 constexpr int WHEEL_STEP = 59;
 constexpr int CAPTION_LINE_HEIGHT = 13;
 constexpr const char* APP_TITLE = "Quorvin";
+// Cells queued ahead of the view, in screens below and above it.
+constexpr int SCREENS_BELOW = 2;
+constexpr int SCREENS_ABOVE = 1;
+
+struct ThumbnailSizeCommand {
+  int id;
+  int size;
+};
+constexpr ThumbnailSizeCommand THUMBNAIL_SIZE_COMMANDS[] = {
+    {ID_VIEW_THUMB_SIZE_STANDARD, THUMB_MAX_WIDTH},
+    {ID_VIEW_THUMB_SIZE_128, 128},
+    {ID_VIEW_THUMB_SIZE_192, 192},
+    {ID_VIEW_THUMB_SIZE_256, 256},
+};
+
+// The keys that move the hot cell.
+bool IsMoveKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+  }
+}
+
+const ThumbnailSizeCommand* FindSizeCommand(int nID) {
+  for (const ThumbnailSizeCommand& c : THUMBNAIL_SIZE_COMMANDS)
+    if (c.id == nID) return &c;
+  return nullptr;
+}
+
+int StoredThumbnailSize() {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  return GridMetrics::ForSize(app ? app->m_nThumbnailSize : THUMB_MAX_WIDTH).thumbWidth;
+}
 
 }  // namespace
 
@@ -38,9 +84,18 @@ CFolderView::CFolderView(CQuorvinDoc* pDoc, QWidget* parent)
   viewport()->setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
   setFrameShape(QFrame::NoFrame);
+  // Tab and clicks reach the grid, whose keys move the hot cell.
+  setFocusPolicy(Qt::StrongFocus);
+  InstallFolderAccessibility();
+  m_metrics = GridMetrics::ForSize(StoredThumbnailSize());
+  m_pSink = std::make_shared<CThumbnailSink>(this, [this] { TakeThumbnails(); });
 }
 
-CFolderView::~CFolderView() = default;
+CFolderView::~CFolderView() {
+  EndProgress();
+  m_pSink->Detach();
+  CThumbnailPool::Instance().Cancel(m_pSink);
+}
 
 void CFolderView::OnInitialUpdate() {
   SetScrollSizes(QSize(100, 100), QSize(), QSize());
@@ -62,6 +117,17 @@ void CFolderView::ContributeState(QJsonObject& state) const {
   folder["columns"] = m_nColumns;
   folder["hot"] = m_nHot;
   folder["made"] = MadeCount();
+  QJsonArray items;
+  for (const auto& item : m_items) {
+    QJsonObject cell;
+    cell["name"] = CodePage::ToQString(item->m_pItem ? item->m_pItem->szName : std::string());
+    if (item->m_pThumb) cell["thumb"] = QJsonArray{item->m_pThumb->Width(), item->m_pThumb->Height()};
+    else cell["thumb"] = QJsonValue::Null;
+    cell["cached"] = item->IsCached();
+    items.append(cell);
+  }
+  folder["items"] = items;
+  folder["thumbnailSize"] = m_metrics.thumbWidth;
   state["folder"] = folder;
 }
 
@@ -77,65 +143,136 @@ void CFolderView::ShowFolder(const std::string& path) {
   m_strFolder = path;
   if (m_pDocument) m_pDocument->SetShownPath(path);
 
-  if (CFrameServices* frame = AfxGetFrameServices()) frame->EnableFrame(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Whatever the previous folder still had queued is of no use now.
+  ++m_nBuild;
+  CThumbnailPool::Instance().Cancel(m_pSink);
+  m_pSink->Take();
+  EndProgress();
+  NotifyFolderAccessibilityReset(this);
 
-  const int build = ++m_nBuild;
   m_nColumns = 0;
   m_nHot = -1;
   m_items.clear();
   m_pColours = std::make_unique<CellColours>(CellColours::FromSystem());
+  m_metrics = GridMetrics::ForSize(StoredThumbnailSize());
   UpdateCursor();
-  PaintGrid();
 
-  QPointer<CFolderView> self(this);
-  {
-    const int n = g_folderItems ? static_cast<int>(g_folderItems->size()) : 0;
-    CProgressBar progress("Progress", 40, n, false, 0);
-    const int e = FirstScreenCount(viewport()->size());
-    m_items.reserve(static_cast<size_t>(n));
-    bool bPump = true;
-    std::string shownText;
-    for (int i = 0; i < n; ++i) {
-      // The list may only change under a build that has been replaced by a newer one.
-      if (!g_folderItems || static_cast<int>(g_folderItems->size()) != n) break;
-      auto item = std::make_unique<CThumbnailItem>(this, (*g_folderItems)[static_cast<size_t>(i)].get(), m_pColours.get());
-      if (i < e) item->MakeThumbnail();
-      m_items.push_back(std::move(item));
-      // The text changes a hundred times at most; redrawing the pane for an equal text is waste.
-      std::string text = ProgressText(i, n);
-      if (text != shownText) {
-        shownText = std::move(text);
-        progress.SetText(shownText);
-      }
-      progress.SetPos(i + 1);  // repaints only when the filled part moves by a pixel
-      if (bPump) {
-        bPump = PumpPendingMessages();
-        if (!self) break;
-        if (m_nBuild != build) break;
-      }
-    }
-  }
-  // The view went away, or a newer build took over, while events were handled.
-  // (The window may have gone too: ask for it afresh.)
-  CFrameServices* frame = AfxGetFrameServices();
-  if (!self || m_nBuild != build) {
-    QApplication::restoreOverrideCursor();
-    if (frame) frame->EnableFrame(true);
-    return;
-  }
-
-  viewport()->update();
+  const int n = g_folderItems ? static_cast<int>(g_folderItems->size()) : 0;
+  m_items.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    m_items.push_back(std::make_unique<CThumbnailItem>(this, (*g_folderItems)[static_cast<size_t>(i)].get(),
+                                                       m_pColours.get(), m_metrics));
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(0);
 
-  if (frame) {
-    frame->EnableFrame(true);
-    frame->SetCaption(std::string(APP_TITLE) + " - " + m_strFolder);
+  // The first screen: shell icons are drawn at once, pictures are queued first of all.
+  const int e = std::min(n, FirstScreenCount(viewport()->size(), m_metrics));
+  m_nFirstScreen = 0;
+  m_nFirstScreenArrived = 0;
+  for (int i = 0; i < e; ++i) {
+    CThumbnailItem& item = *m_items[static_cast<size_t>(i)];
+    if (item.NeedsWorker()) ++m_nFirstScreen;
+    else item.MakeThumbnail();
   }
+  if (m_nFirstScreen > 0) {
+    m_pProgress = new CProgressBar("Progress", 40, m_nFirstScreen, false, 0);
+    m_pProgress->SetText(ProgressText(0, m_nFirstScreen));
+  }
+  ScheduleThumbnails();
+
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->SetCaption(std::string(APP_TITLE) + " - " + m_strFolder);
+  viewport()->update();
   PaintGrid();
-  QApplication::restoreOverrideCursor();
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->DestroySplash();
+}
+
+// ---------------------------------------------------------------- thumbnails
+
+void CFolderView::RequestSchedule() {
+  if (m_bScheduleRequested) return;
+  m_bScheduleRequested = true;
+  QTimer::singleShot(0, this, [this] {
+    m_bScheduleRequested = false;
+    ScheduleThumbnails();
+  });
+}
+
+void CFolderView::ScheduleThumbnails() {
+  // Results already delivered are taken first, so their cells are not asked for again.
+  TakeThumbnails();
+  const QSize client = viewport()->size();
+  const int n = static_cast<int>(m_items.size());
+  const int c = GridColumns(client.width(), m_metrics);
+  std::vector<CThumbnailPool::Want> wants;
+  if (c > 0 && n > 0) {
+    const int sy = ScrollPosition().y();
+    const int screenRows = client.height() / m_metrics.cellHeight + 1;
+    const int firstRow = std::max(0, sy / m_metrics.cellHeight);
+    const int lastRow = std::max(firstRow, (sy + std::max(1, client.height()) - 1) / m_metrics.cellHeight);
+    const int rows = GridRows(n, c);
+    const int visible = (lastRow - firstRow + 1) * c;
+    auto want = [&](int row, int priority) {
+      for (int col = 0; col < c; ++col) {
+        const long long i = static_cast<long long>(row) * c + col;
+        if (i >= n) return;
+        CThumbnailItem& item = *m_items[static_cast<size_t>(i)];
+        if (item.HasThumbnail() || !IsCellCurrent(static_cast<int>(i)) || !item.NeedsWorker()) continue;
+        wants.push_back({static_cast<int>(i), priority + col, item.Request()});
+      }
+    };
+    // In sight first, top to bottom; then the rows nearest the view, below before above.
+    for (int row = firstRow; row <= lastRow && row < rows; ++row) want(row, (row - firstRow) * c);
+    for (int d = 1; d <= SCREENS_BELOW * screenRows; ++d) {
+      if (lastRow + d < rows) want(lastRow + d, visible + (2 * d) * c);
+      if (d <= SCREENS_ABOVE * screenRows && firstRow - d >= 0) want(firstRow - d, visible + (2 * d + 1) * c);
+    }
+  }
+  CThumbnailPool::Instance().Schedule(m_pSink, m_nBuild, std::move(wants));
+}
+
+void CFolderView::TakeThumbnails() {
+  const int n = static_cast<int>(m_items.size());
+  const QPoint scroll = ScrollPosition();
+  for (ThumbnailDelivery& d : m_pSink->Take()) {
+    if (d.generation != m_nBuild || d.index < 0 || d.index >= n || !IsCellCurrent(d.index)) continue;
+    CThumbnailItem& item = *m_items[static_cast<size_t>(d.index)];
+    if (item.HasThumbnail()) continue;
+    item.ApplyResult(d.result);
+    if (m_nColumns > 0) viewport()->update(GridCellRect(d.index, m_nColumns, scroll, m_metrics));
+    if (m_pProgress && d.index < FirstScreenCount(viewport()->size(), m_metrics)) {
+      ++m_nFirstScreenArrived;
+      m_pProgress->SetText(ProgressText(m_nFirstScreenArrived, m_nFirstScreen));
+      m_pProgress->SetPos(m_nFirstScreenArrived);
+    }
+  }
+  if (m_pProgress && m_nFirstScreenArrived >= m_nFirstScreen) EndProgress();
+}
+
+void CFolderView::EndProgress() {
+  delete m_pProgress.data();
+}
+
+void CFolderView::scrollContentsBy(int dx, int dy) {
+  // The first screen is no longer what the user looks at.
+  EndProgress();
+  viewport()->update();
+  RequestSchedule();
+}
+
+void CFolderView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  RequestSchedule();
+}
+
+void CFolderView::SetThumbnailSize(int size) {
+  const int normalised = GridMetrics::ForSize(size).thumbWidth;
+  if (CQuorvinApp* app = AfxGetQuorvinApp()) app->m_nThumbnailSize = normalised;
+  if (normalised == m_metrics.thumbWidth) return;
+  // Every cell needs a picture of the new size: the folder is built again.
+  if (g_folderItems && static_cast<int>(g_folderItems->size()) == static_cast<int>(m_items.size()) && !m_strFolder.empty())
+    ShowFolder(m_strFolder);
+  else
+    m_metrics = GridMetrics::ForSize(normalised);
 }
 
 // ---------------------------------------------------------------- painting
@@ -181,27 +318,30 @@ void CFolderView::paintEvent(QPaintEvent* e) {
 
 void CFolderView::LayOutAndDraw(QPainter& painter) {
   const QSize client = viewport()->size();
-  const int c = GridColumns(client.width());
+  const int c = GridColumns(client.width(), m_metrics);
   if (c == 0) return;
   const int n = static_cast<int>(m_items.size());
-  SetScrollSizes(GridTotalSize(n, c), QSize(CELL_WIDTH, client.height()), QSize(1, 10));
+  const bool columnsChanged = c != m_nColumns;
+  SetScrollSizes(GridTotalSize(n, c, m_metrics), QSize(m_metrics.cellWidth, client.height()), QSize(1, 10));
   const QPoint scroll = ScrollPosition();
 
   // Only the rows in sight can be drawn; the hot cell's rectangle is kept up to date too,
   // since the mouse handling compares against it.
-  const int firstRow = std::max(0, scroll.y() / CELL_HEIGHT);
-  const int lastRow = std::max(0, (scroll.y() + client.height() - 1) / CELL_HEIGHT);
+  const int firstRow = std::max(0, scroll.y() / m_metrics.cellHeight);
+  const int lastRow = std::max(0, (scroll.y() + client.height() - 1) / m_metrics.cellHeight);
   const long long first = static_cast<long long>(firstRow) * c;
   const long long end = std::min<long long>(n, (static_cast<long long>(lastRow) + 1) * c);
-  if (m_nHot >= 0 && m_nHot < n) m_items[static_cast<size_t>(m_nHot)]->m_rcCell = GridCellRect(m_nHot, c, scroll);
+  if (m_nHot >= 0 && m_nHot < n)
+    m_items[static_cast<size_t>(m_nHot)]->m_rcCell = GridCellRect(m_nHot, c, scroll, m_metrics);
 
   const QFont& font = CaptionFont();
   for (long long i = first; i < end; ++i) {
     CThumbnailItem& item = *m_items[static_cast<size_t>(i)];
-    item.m_rcCell = GridCellRect(static_cast<int>(i), c, scroll);
+    item.m_rcCell = GridCellRect(static_cast<int>(i), c, scroll, m_metrics);
     if (IsCellCurrent(static_cast<int>(i))) item.DrawCell(painter, font);
   }
   m_nColumns = c;
+  if (columnsChanged) RequestSchedule();
 }
 
 bool CFolderView::IsCellCurrent(int index) const {
@@ -221,17 +361,30 @@ void CFolderView::OnMouseMove(QPoint p) {
   const int n = static_cast<int>(m_items.size());
   if (n == 0 || m_nColumns == 0) return;
   if (m_nHot >= 0 && m_nHot < n && m_items[static_cast<size_t>(m_nHot)]->m_rcCell.contains(p)) return;
+  SetHot(GridHitTest(p, ScrollPosition(), m_nColumns, n, m_metrics), false);
+}
+
+void CFolderView::SetHot(int index, bool bScrollIntoView) {
+  const int n = static_cast<int>(m_items.size());
   if (m_nHot >= 0 && m_nHot < n) {
     CThumbnailItem& old = *m_items[static_cast<size_t>(m_nHot)];
     old.m_nState = CThumbnailItem::STATE_NO_LONGER_HOT;
     old.RedrawCell();
   }
-  m_nHot = GridHitTest(p, ScrollPosition(), m_nColumns, n);
-  if (m_nHot >= 0 && !IsCellCurrent(m_nHot)) m_nHot = -1;
+  m_nHot = index >= 0 && index < n && IsCellCurrent(index) ? index : -1;
   UpdateCursor();
   if (m_nHot < 0) return;
 
   CThumbnailItem& hot = *m_items[static_cast<size_t>(m_nHot)];
+  if (bScrollIntoView && m_nColumns > 0) {
+    // Scroll just far enough that the whole cell is in sight.
+    QScrollBar* v = verticalScrollBar();
+    const int top = (m_nHot / m_nColumns) * m_metrics.cellHeight;
+    const int bottom = top + m_metrics.cellHeight;
+    if (top < v->value()) v->setValue(top);
+    else if (bottom > v->value() + viewport()->height()) v->setValue(bottom - viewport()->height());
+    hot.m_rcCell = GridCellRect(m_nHot, m_nColumns, ScrollPosition(), m_metrics);
+  }
   hot.m_nState = CThumbnailItem::STATE_HOT;
   hot.RedrawCell();
   if (CFrameServices* frame = AfxGetFrameServices()) {
@@ -240,6 +393,75 @@ void CFolderView::OnMouseMove(QPoint p) {
     frame->SetStatusText(0, info.text);
     frame->SetInfoPanes(hot.m_strInfo, folder ? std::string() : GetFileExtension(GetFileNameOfPath(hot.m_pItem->szPath)));
   }
+  if (bScrollIntoView) NotifyFolderAccessibilityFocus(this, m_nHot);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+int CFolderView::KeyTarget(int key) const {
+  const int n = static_cast<int>(m_items.size());
+  const int c = std::max(1, m_nColumns);
+  if (n == 0) return -1;
+  if (!IsMoveKey(key)) return -1;
+  // Without a hot cell every move starts at the first cell.
+  if (m_nHot < 0) return key == Qt::Key_End ? n - 1 : 0;
+  const int pageRows = std::max(1, viewport()->height() / m_metrics.cellHeight);
+  switch (key) {
+    case Qt::Key_Left: return std::max(0, m_nHot - 1);
+    case Qt::Key_Right: return std::min(n - 1, m_nHot + 1);
+    case Qt::Key_Up: return m_nHot - c >= 0 ? m_nHot - c : m_nHot;
+    case Qt::Key_Down: return m_nHot + c < n ? m_nHot + c : m_nHot;
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return n - 1;
+    case Qt::Key_PageUp: return std::max(m_nHot % c, m_nHot - pageRows * c);
+    case Qt::Key_PageDown: {
+      const int target = m_nHot + pageRows * c;
+      if (target < n) return target;
+      // On the last row the move ends at the last cell of the same column that exists.
+      const int lastInColumn = ((n - 1 - m_nHot % c) / c) * c + m_nHot % c;
+      return std::max(m_nHot, lastInColumn);
+    }
+    default: return -1;
+  }
+}
+
+bool CFolderView::event(QEvent* e) {
+  // The grid's own keys win over the frame's accelerators while it has the focus.
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool open = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (mods == Qt::NoModifier && !m_items.empty() && (IsMoveKey(key->key()) || open)) {
+      e->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(e);
+}
+
+void CFolderView::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  if (mods != Qt::NoModifier) {
+    QAbstractScrollArea::keyPressEvent(e);
+    return;
+  }
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    OnOpen();
+    e->accept();
+    return;
+  }
+  if (e->key() == Qt::Key_Menu) {
+    ShowKeyboardContextMenu();
+    e->accept();
+    return;
+  }
+  const int target = KeyTarget(e->key());
+  if (target < 0) {
+    QAbstractScrollArea::keyPressEvent(e);
+    return;
+  }
+  if (target != m_nHot) SetHot(target, true);
+  e->accept();
 }
 
 void CFolderView::UpdateCursor() {
@@ -259,9 +481,16 @@ void CFolderView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CFolderView::contextMenuEvent(QContextMenuEvent* e) {
-  // The entry's menu opens when the right button comes up; keyboard requests use the cursor.
-  if (e->reason() != QContextMenuEvent::Mouse) ShowHotContextMenu(QCursor::pos());
+  // The entry's menu opens when the right button comes up; from the keyboard it opens over the
+  // hot cell.
+  if (e->reason() != QContextMenuEvent::Mouse) ShowKeyboardContextMenu();
   e->accept();
+}
+
+void CFolderView::ShowKeyboardContextMenu() {
+  const QPoint centre =
+      m_nHot >= 0 && m_nColumns > 0 ? GridCellRect(m_nHot, m_nColumns, ScrollPosition(), m_metrics).center() : QPoint(-1, -1);
+  ShowHotContextMenu(viewport()->rect().contains(centre) ? viewport()->mapToGlobal(centre) : QCursor::pos());
 }
 
 void CFolderView::OnOpen() {
@@ -290,14 +519,22 @@ void CFolderView::wheelEvent(QWheelEvent* e) {
 
 // ---------------------------------------------------------------- commands
 
-bool CFolderView::HandlesCommand(int nID) const { return nID == ID_TREE_OPEN || nID == ID_TREE_SHELL_OPEN; }
+bool CFolderView::HandlesCommand(int nID) const {
+  return nID == ID_TREE_OPEN || nID == ID_TREE_SHELL_OPEN || FindSizeCommand(nID);
+}
 
 void CFolderView::OnCommand(int nID) {
   if (nID == ID_TREE_OPEN) OnOpen();
   else if (nID == ID_TREE_SHELL_OPEN) OnShellOpen();
+  else if (const ThumbnailSizeCommand* size = FindSizeCommand(nID)) SetThumbnailSize(size->size);
 }
 
 bool CFolderView::OnUpdateCommand(CCmdUI& ui) {
+  if (const ThumbnailSizeCommand* size = FindSizeCommand(ui.nID)) {
+    ui.Enable(true);
+    ui.SetRadio(size->size == m_metrics.thumbWidth);
+    return true;
+  }
   if (ui.nID != ID_TREE_OPEN) return false;
   const FolderItem* item = HotItem();
   ui.Enable(item && IsViewableFile(item->szPath));

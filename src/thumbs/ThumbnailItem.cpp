@@ -66,43 +66,72 @@ CellColours CellColours::FromSystem() {
   return c;
 }
 
-CThumbnailItem::CThumbnailItem(CFolderView* pView, FolderItem* pItem, const CellColours* pColours)
-    : m_pItem(pItem), m_pView(pView), m_pColours(pColours) {}
+CThumbnailItem::CThumbnailItem(CFolderView* pView, FolderItem* pItem, const CellColours* pColours,
+                               const GridMetrics& metrics)
+    : m_pItem(pItem), m_metrics(metrics), m_pView(pView), m_pColours(pColours) {}
 
 bool CThumbnailItem::ShowsDescription() const { return m_nFileKind == FT_IMAGE || (m_nFileKind & FT_GIF) != 0; }
 
-void CThumbnailItem::MakeThumbnail() {
-  if (m_pThumb) return;
+void CThumbnailItem::ClassifyEntry() {
+  if (m_bClassified) return;
   const std::string& path = m_pItem->szPath;
   m_nFileKind = GetFileKind(path);
-  // A folder whose name ends like an image is still a folder.
-  if ((m_nFileKind & (FT_IMAGE | FT_GIF | FT_ICON)) && IsDirectory(path)) m_nFileKind = 0;
+  // A folder whose name ends like an image or a clip is still a folder.
+  if (HasOwnPicture(m_nFileKind) && IsDirectory(path)) m_nFileKind = 0;
+  m_bClassified = true;
+}
 
-  Imaging::CImage image;
-  if (m_nFileKind == FT_IMAGE || (m_nFileKind & FT_GIF)) {
-    image = Imaging::CImage::FromFile(path);
-  } else if (m_nFileKind & FT_ICON) {
-    const QImage icon = LoadIconFile(path);
-    if (!icon.isNull()) image = Imaging::CImage::FromIcon(icon);
-  } else {
-    image = ImageFromShellIcon(m_pItem->hIcon);
+bool CThumbnailItem::NeedsWorker() {
+  ClassifyEntry();
+  return HasOwnPicture(m_nFileKind);
+}
+
+ThumbnailRequest CThumbnailItem::Request() const {
+  ThumbnailRequest request;
+  request.path = m_pItem->szPath;
+  request.kind = m_nFileKind;
+  request.metrics = m_metrics;
+  return request;
+}
+
+void CThumbnailItem::MakeThumbnail() {
+  if (m_pThumb) return;
+  if (NeedsWorker()) ApplyResult(MakeThumbnailPicture(Request()));
+  else MakeFromShellIcon();
+}
+
+void CThumbnailItem::MakeFromShellIcon() {
+  const Imaging::CImage icon = ImageFromShellIcon(m_pItem->hIcon);
+  const QSize size = ThumbnailSize(icon.Width(), icon.Height(), m_metrics);
+  m_pThumb = std::make_unique<Imaging::CImage>(icon.Thumbnail(size.width(), size.height()));
+  if (m_nFileKind & FT_IMAGE)
+    m_strInfo = m_pThumb->IsEmpty() ? GetImageInfoText(Imaging::CImage()) : GetImageInfoText(icon);
+}
+
+void CThumbnailItem::ApplyResult(const ThumbnailResult& result) {
+  if (m_pThumb) return;
+  ClassifyEntry();
+  if (result.useShellIcon) {
+    MakeFromShellIcon();
+    return;
   }
-
-  const QSize size = ThumbnailSize(image.Width(), image.Height());
-  m_pThumb = std::make_unique<Imaging::CImage>(image.Thumbnail(size.width(), size.height()));
+  m_bCached = result.cached;
+  m_pThumb = std::make_unique<Imaging::CImage>(
+      result.picture.isNull() ? Imaging::CImage() : Imaging::CImage::FromQImage(result.picture, result.format));
   if (m_nFileKind & FT_IMAGE) {
     // A header that promised a picture the decoder could not deliver reads as undecodable.
-    m_strInfo = m_pThumb->IsEmpty() ? GetImageInfoText(Imaging::CImage()) : GetImageInfoText(image);
+    m_strInfo = m_pThumb->IsEmpty() ? GetImageInfoText(Imaging::CImage())
+                                    : GetImageInfoText(result.width, result.height, result.format);
   }
 }
 
 void CThumbnailItem::DrawCell(QPainter& painter, const QFont& captionFont) {
   if (!m_pView || !m_rcCell.intersects(m_pView->viewport()->rect())) return;
-  if (!m_pThumb) MakeThumbnail();
-  if (!m_pThumb) return;
+  // Pictures arrive from the thumbnail threads; until then the cell shows its caption only.
+  if (!m_pThumb && !NeedsWorker()) MakeFromShellIcon();
 
   const CellColours& c = *m_pColours;
-  const CellRects r = CellRectsAt(m_rcCell.topLeft());
+  const CellRects r = CellRectsAt(m_rcCell.topLeft(), m_metrics);
   const bool hot = m_nState == STATE_HOT;
   painter.setFont(captionFont);
 
@@ -124,7 +153,7 @@ void CThumbnailItem::DrawCell(QPainter& painter, const QFont& captionFont) {
   const bool described = ShowsDescription();
   if (described) DrawCentredLine(painter, r.description, m_strInfo);
 
-  if (m_pThumb->IsEmpty()) return;
+  if (!m_pThumb || m_pThumb->IsEmpty()) return;
   const QSize size(m_pThumb->Width(), m_pThumb->Height());
   const QPointF pos = ThumbnailPosition(r.picture, size);
   const QPoint at(static_cast<int>(pos.x()), static_cast<int>(pos.y()));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/imaging/Image.h"
+#include "thumbs/ThumbnailJob.h"
 
 class QPainter;
 class QFont;
@@ -34,17 +35,26 @@ class CThumbnailItem {
 public:
   enum State : int32_t { STATE_NEVER_HOT = 0, STATE_HOT = 1, STATE_NO_LONGER_HOT = 2 };
 
-  CThumbnailItem(CFolderView* pView, FolderItem* pItem, const CellColours* pColours);
+  CThumbnailItem(CFolderView* pView, FolderItem* pItem, const CellColours* pColours,
+                 const GridMetrics& metrics = GridMetrics());
 
   // Decodes the entry into a picture that fits the thumbnail box; also records its
   // description when it is an image. Runs once: later calls keep the first result.
   void MakeThumbnail();
+  // The work of MakeThumbnail that can run on another thread; false for entries that show their
+  // shell icon (made at once on this thread instead).
+  bool NeedsWorker();
+  ThumbnailRequest Request() const;
+  // Takes a result made on another thread, as MakeThumbnail would have made it.
+  void ApplyResult(const ThumbnailResult& result);
   // Draws the cell at m_rcCell; cells outside the client area are neither drawn nor made.
   void DrawCell(QPainter& painter, const QFont& captionFont);
   // Redraws this one cell at once.
   void RedrawCell();
 
   bool HasThumbnail() const { return m_pThumb != nullptr; }
+  // The thumbnail was read from the desktop's thumbnail cache.
+  bool IsCached() const { return m_bCached; }
   // True for plain images and GIFs: the kinds that show a description line and a frame.
   bool ShowsDescription() const;
 
@@ -56,6 +66,12 @@ public:
   QRect m_rcCell;
 
 private:
+  void ClassifyEntry();
+  void MakeFromShellIcon();
+
+  GridMetrics m_metrics;
+  bool m_bClassified = false;
+  bool m_bCached = false;
   CFolderView* m_pView;
   const CellColours* m_pColours;
 };

@@ -14,7 +14,7 @@ TEST(FileTypes, KindAndFlagsComeFromTheLastDotOfTheWholePath) {
       {"README", 0, 0},           {"trailing.", 0, 0},        {"/a.b/README", 0, 0},      {"song.wma", 0x020, 0x1},
       {"clip.ra", 0x020, 0x0},    {"x.lnk", 0, 0},            {"icon.ico", 0x006, 0x1},   {"a.gif", 0x012, 0x3},
       {"arrow.cur", 0x00A, 0x1},  {"page.htm", 0x100, 0},     {"tool.exe", 0x080, 0},     {"/x/y.C", 0x001, 0x1},
-      {"a.WEBP", 0x002, 0x3},     {"a.heic", 0x002, 0x1},     {"a.svg", 0x002, 0x1},      {"IMG_1.CR2", 0x002, 0x1},
+      {"a.WEBP", 0x002, 0x3},     {"a.heic", 0x002, 0x1},     {"b.tif", 0x002, 0x3},     {"a.svg", 0x002, 0x1},      {"IMG_1.CR2", 0x002, 0x1},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(GetFileKind(r.path), r.kind) << r.path;
@@ -63,7 +63,8 @@ TEST(FileTypes, PatternListsOfTheFilters) {
 TEST(FileTypes, DialogFilterGroupsAdjacentDescriptions) {
   EXPECT_EQ(BuildFilterGroup("JPEG File", FT_IMAGE), "JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|");
   EXPECT_EQ(BuildDialogFilter(FT_IMAGE, FTF_WRITABLE),
-            "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|PNG File (*.png)|*.png|"
+            "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg,*.jpeg)|*.jpg;*.jpeg|TIFF File (*.tif,*.tiff)|*.tif;*.tiff|"
+            "PNG File (*.png)|*.png|"
             "GIF File (*.gif)|*.gif|WebP File (*.webp)|*.webp||");
   // "WMF File" names an image and a movie: with the image mask only the image row is taken.
   EXPECT_EQ(BuildFilterGroup("WMF File", FT_IMAGE), "WMF File (*.wmf)|*.wmf|");

@@ -124,15 +124,16 @@ TEST(ConvertBatch, ConvertsAFolderTreeIntoTheTarget) {
   EXPECT_EQ(rec.messages[4].id, WM_CONVERT_REDRAW);
   EXPECT_EQ(rec.messages[5].param, 2);
 
-  // Keeping the format takes only what can be written back: no TIFF, still no GIF.
+  // Keeping the format takes only what can be written back: TIFF now, still no GIF.
   ConvertOptions keep = o;
   keep.strTargetExt.clear();
   keep.strDestFolder = dir.File("kept");
   keep.bSubfolders = false;
   r = RunBatchConversion(keep, 70, Recorder().Sender());
-  EXPECT_EQ(r.nConverted, 1);
+  EXPECT_EQ(r.nConverted, 2);
   EXPECT_EQ(FormatOf(dir.File("kept/a.jpg")), "jpeg");
-  EXPECT_FALSE(Exists(dir.File("kept/c.tif")));
+  EXPECT_EQ(FormatOf(dir.File("kept/c.tif")), "tiff");
+  EXPECT_FALSE(Exists(dir.File("kept/d.gif")));
   EXPECT_FALSE(Exists(dir.File("kept/sub")));
 }
 

@@ -54,7 +54,7 @@ TEST(ConvertFlow, TheCommandConvertsAndSelectsTheDestination) {
     EXPECT_EQ(page->m_wndDest->text().toStdString(), dir.File("src"));
     page->m_wndDest->setText(QString::fromStdString(dir.File("out")));
     page->m_wndChange->click();
-    page->m_wndFormat->setCurrentIndex(2);  // PNG
+    page->m_wndFormat->setCurrentIndex(3);  // PNG
     sheet->OkButton()->click();
   });
   StartFormatConvert(fx.Frame());

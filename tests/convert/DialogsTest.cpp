@@ -35,8 +35,8 @@ TEST(QuorvinDialog, PreselectsTheLastEntryHoldingTheDefaultExtension) {
   };
   for (const auto& r : rows) EXPECT_EQ(PreselectFilterIndex(r.ext, r.filter), r.index) << r.ext << " " << r.filter;
   EXPECT_EQ(ToNameFilters(BuildDialogFilter(FT_IMAGE, FTF_WRITABLE)),
-            (QStringList{"Bitmap File (*.bmp)", "JPEG File (*.jpg *.jpeg)", "PNG File (*.png)", "GIF File (*.gif)",
-                         "WebP File (*.webp)"}));
+            (QStringList{"Bitmap File (*.bmp)", "JPEG File (*.jpg *.jpeg)", "TIFF File (*.tif *.tiff)",
+                         "PNG File (*.png)", "GIF File (*.gif)", "WebP File (*.webp)"}));
 
   CQuorvinDialog dialog(false, "jpg", "/tmp/a", OFN_EXPLORER | OFN_OVERWRITEPROMPT,
                         BuildDialogFilter(FT_IMAGE, FTF_WRITABLE), nullptr);

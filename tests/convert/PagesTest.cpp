@@ -163,13 +163,13 @@ TEST(ConvertPages, JpegQualityIsValidatedAndWrittenOnOk) {
 TEST(ConvertPages, FormatListGivesTheTargetExtension) {
   CPageSelectFolder page;
   page.OnInitDialog();
-  EXPECT_EQ(page.m_arrExt, (std::vector<std::string>{"bmp", "jpg", "png", "gif", "webp"}));
-  EXPECT_EQ(page.m_wndFormat->count(), 5);
+  EXPECT_EQ(page.m_arrExt, (std::vector<std::string>{"bmp", "jpg", "tif", "png", "gif", "webp"}));
+  EXPECT_EQ(page.m_wndFormat->count(), 6);
   EXPECT_TRUE(page.m_wndKeep->isChecked());
   EXPECT_FALSE(page.m_wndFormat->isEnabled());
   page.m_wndChange->click();
   EXPECT_EQ(page.m_strTargetExt, "bmp");
-  page.m_wndFormat->setCurrentIndex(2);
+  page.m_wndFormat->setCurrentIndex(3);
   EXPECT_EQ(page.m_strTargetExt, "png");
   page.m_wndKeep->click();
   EXPECT_EQ(page.m_strTargetExt, "");

@@ -78,11 +78,12 @@ TEST(MenuDraw, IconBoxAndTextColour) {
   EXPECT_EQ(InvertRgb(0xFF000000), 0xFFFFFFu);
 }
 
-TEST(MenuImages, TwoParallelTablesOf41Entries) {
+TEST(MenuImages, TwoParallelTablesOf45Entries) {
   const auto& normal = MenuImageTable(false);
   const auto& disabled = MenuImageTable(true);
-  ASSERT_EQ(normal.size(), 41u);
-  ASSERT_EQ(disabled.size(), 41u);
+  // 41 of the original menus and the four thumbnail sizes' radio marks.
+  ASSERT_EQ(normal.size(), 45u);
+  ASSERT_EQ(disabled.size(), 45u);
   std::set<int> seen;
   for (size_t i = 0; i < normal.size(); ++i) {
     EXPECT_EQ(normal[i].nCmd, disabled[i].nCmd) << i;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QWindow>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -302,6 +304,18 @@ TEST_F(MciTest, AnOpenThatWaitsKeepsTheWindowAliveAndAKeyCancelsIt) {
   test::ProcessEvents(20);
   EXPECT_EQ(counter.keys, 1) << "and then arrives";
   EXPECT_EQ(Send("status slow mode").rc, MCIERR_INVALID_DEVICE_NAME);
+
+  // The window's close button cancels too; the window closes once the open is over.
+  QTimer::singleShot(300, &window, [&] {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.windowHandle(), &close);
+  });
+  t.restart();
+  EXPECT_EQ(Send("open " + MciQuote(list) + " type mpegvideo alias slow").rc, MCIERR_OPEN_CANCELLED);
+  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_TRUE(window.isVisible());
+  test::ProcessEvents(20);
+  EXPECT_FALSE(window.isVisible());
 
   // Nobody cancels: the open gives up after its time.
   MciSetOpenTimeout(1.0);

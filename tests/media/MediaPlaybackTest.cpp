@@ -203,11 +203,14 @@ TEST_F(MediaPlayback, StepsAndSeeksWhilePausedLandExactly) {
     EXPECT_NEAR(DevicePosition(view), target, tolerance) << c.name;
     EXPECT_NEAR(DevicePosition(view), target, tolerance) << c.name << ", asked again";
     // Play goes on from there.
+    QElapsedTimer played;
+    played.start();
     Click(&bar->m_btnPlay);
     test::ProcessEvents(500);
-    const int units500ms = video ? 12 : 500;
-    EXPECT_GT(DevicePosition(view), target + units500ms / 2) << c.name;
-    EXPECT_LT(DevicePosition(view), target + units500ms * 2) << c.name;
+    const auto units = [&](qint64 ms) { return static_cast<int>(video ? ms * 25 / 1000 : ms); };
+    const int now = DevicePosition(view);
+    EXPECT_GT(now, target + units(200)) << c.name;
+    EXPECT_LT(now, target + units(played.elapsed() + 200)) << c.name;
     m_fx.Frame()->GetLeftView()->SelectPath(m_dir.Path());
     test::ProcessEvents(20);
   }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,6 +91,16 @@ QImage Quarters(int w, int h) {
   p.fillRect(0, 0, w / 2, h / 2, qRgb(220, 0, 0));
   p.fillRect(w / 2, 0, w - w / 2, h / 2, qRgb(0, 0, 220));
   return img;
+}
+
+std::string EncodedPicture(int w, int h, QColor colour, const char* format) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  img.save(&buffer, format, 90);
+  return bytes.toStdString();
 }
 
 void ProcessEvents(int ms) {

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: temporary folders, files made on the spot, and a fresh
 // main frame for widget tests.
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -58,6 +59,9 @@ private:
 // A picture with a red top-left quarter, a blue top-right quarter and a green lower half:
 // every turn and mirror moves the colours to other corners.
 QImage Quarters(int w, int h);
+
+// A picture of one colour encoded in the format ("JPEG", "PNG", ...) at quality 90.
+std::string EncodedPicture(int w, int h, QColor colour, const char* format);
 
 // Runs pending events for a moment.
 void ProcessEvents(int ms = 0);

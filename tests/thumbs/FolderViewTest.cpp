@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +20,10 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <QThread>
 #include <QWheelEvent>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -32,6 +38,7 @@
 #include "text/QuorvinDoc.h"
 #include "thumbs/FolderView.h"
 #include "thumbs/ThumbnailGrid.h"
+#include "thumbs/ThumbnailPool.h"
 #include "tree/LeftView.h"
 
 namespace {
@@ -44,13 +51,7 @@ QIcon FolderIcon() {
 
 // A picture of one colour encoded in the format.
 std::string Encoded(int w, int h, QColor colour, const char* format) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  img.save(&buffer, format, 90);
-  return bytes.toStdString();
+  return test::EncodedPicture(w, h, colour, format);
 }
 std::string Jpeg(int w, int h, QColor colour = QColor(40, 120, 200)) { return Encoded(w, h, colour, "JPEG"); }
 std::string Png(int w, int h, QColor colour) { return Encoded(w, h, colour, "PNG"); }
@@ -86,6 +87,16 @@ protected:
 
   void Show() {
     View()->ShowFolder(m_dir.Path());
+    Settle();
+  }
+  // Runs events until the thumbnail threads have delivered all they were asked for.
+  static void Settle() {
+    QElapsedTimer t;
+    t.start();
+    do {
+      test::ProcessEvents();
+      QThread::msleep(1);
+    } while (CThumbnailPool::Instance().Busy() > 0 && t.elapsed() < 20000);
     test::ProcessEvents();
   }
 
@@ -133,31 +144,29 @@ TEST_F(FolderViewTest, EmptyFolderShowsAnEmptyGridAndStillSetsTheTitle) {
   EXPECT_EQ(shot.pixelColor(10, 10), QColor(168, 168, 168));
 }
 
-TEST_F(FolderViewTest, ProgressFollowsTheEntriesWhileTheFrameIsDisabled) {
-  List({m_dir.Write("a.txt", "a"), m_dir.Write("b.txt", "b"), m_dir.Write("c.txt", "c")});
-  std::vector<std::string> seen;
-  std::vector<bool> enabled;
-  int barMax = -1;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const std::string text = Frame()->GetStatusText(0);
-    if (seen.empty() || seen.back() != text) {
-      seen.push_back(text);
-      enabled.push_back(Frame()->isEnabled());
-    }
-    if (auto* bar = Frame()->MessageBar()->findChild<CProgressBar*>(); bar && bar->isVisible()) barMax = bar->maximum();
-  });
-  probe.start(0);
+TEST_F(FolderViewTest, FirstScreenArrivesWithProgressWhileTheFrameStaysUsable) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 3; ++i) paths.push_back(m_dir.Write("p" + std::to_string(i) + ".jpg", Jpeg(800, 600)));
+  paths.push_back(m_dir.Write("notes.txt", "x"));
+  List(paths);
   View()->ShowFolder(m_dir.Path());
-  probe.stop();
-  EXPECT_EQ(seen, (std::vector<std::string>{"00% complete", "33% complete", "66% complete"}));
-  for (bool e : enabled) EXPECT_FALSE(e);
+  // The cells are there at once; the pictures are on their way; nothing waits for them.
   EXPECT_TRUE(Frame()->isEnabled());
-  EXPECT_EQ(Frame()->GetStatusText(0), " ");
-  EXPECT_EQ(View()->m_items.size(), 3u);
-  EXPECT_EQ(barMax, 3);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  ASSERT_EQ(View()->m_items.size(), 4u);
+  EXPECT_TRUE(View()->m_items[3]->HasThumbnail());  // a shell icon needs no thread
   auto* bar = Frame()->MessageBar()->findChild<CProgressBar*>();
+  if (View()->MadeCount() < 4) {
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_NE(Frame()->GetStatusText(0).find("% complete"), std::string::npos);
+  }
+  Settle();
+  EXPECT_EQ(View()->MadeCount(), 4);
+  EXPECT_EQ(Frame()->GetStatusText(0), " ");
+  bar = Frame()->MessageBar()->findChild<CProgressBar*>();
   EXPECT_TRUE(!bar || !bar->isVisible());
+  EXPECT_EQ(Frame()->windowTitle().toStdString(), "Quorvin - " + m_dir.Path());
 }
 
 TEST_F(FolderViewTest, ABuildInterruptedByAnotherFolderOrAnotherViewUnwindsCleanly) {
@@ -239,33 +248,33 @@ TEST_F(FolderViewTest, EntryWithoutAnIconGetsAnEmptyThumbnailMadeOnce) {
   EXPECT_EQ(item.m_pThumb.get(), first);
 }
 
-TEST_F(FolderViewTest, OnlyTheFirstScreenIsMadeUpFrontTheRestWhenScrolledTo) {
+TEST_F(FolderViewTest, CellsNearTheViewAreMadeFarOnesWhenScrolledTo) {
   std::vector<std::string> paths;
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < 400; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "img%03d.png", i);
-    paths.push_back(m_dir.Write(name, Png(20, 15, QColor(i * 2, 100, 150))));
+    paths.push_back(m_dir.Write(name, Png(20, 15, QColor(i % 250, 100, 150))));
   }
   List(paths);
   Show();
   CFolderView* v = View();
   const int e = FirstScreenCount(v->viewport()->size());
   ASSERT_GT(e, 0);
-  ASSERT_LT(e, 120);
-  EXPECT_EQ(v->MadeCount(), e);
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(v->m_items[static_cast<size_t>(i)]->HasThumbnail(), i < e) << i;
+  ASSERT_LT(4 * e, 400);
+  // The first screen and the screens just below it are made; the far end is not.
+  for (int i = 0; i < e; ++i) EXPECT_TRUE(v->m_items[static_cast<size_t>(i)]->HasThumbnail()) << i;
+  EXPECT_GT(v->MadeCount(), e);
+  EXPECT_FALSE(v->m_items[399]->HasThumbnail());
 
   const Imaging::CImage* firstThumb = v->m_items[0]->m_pThumb.get();
   v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
-  v->PaintGrid();
-  EXPECT_TRUE(v->m_items[119]->HasThumbnail());
-  EXPECT_FALSE(v->m_items[static_cast<size_t>(e)]->HasThumbnail() && v->verticalScrollBar()->maximum() > 2 * v->viewport()->height());
+  Settle();
+  EXPECT_TRUE(v->m_items[399]->HasThumbnail());
   const int madeAtBottom = v->MadeCount();
-  EXPECT_GT(madeAtBottom, e);
-  EXPECT_LT(madeAtBottom, 120);
+  EXPECT_LT(madeAtBottom, 400);  // the middle was never near the view
 
   v->verticalScrollBar()->setValue(0);
-  v->PaintGrid();
+  Settle();
   EXPECT_EQ(v->MadeCount(), madeAtBottom);
   EXPECT_EQ(v->m_items[0]->m_pThumb.get(), firstThumb);
 }
@@ -477,18 +486,19 @@ TEST_F(FolderViewTest, WheelMovesFiftyNinePixelsPlusTheStandardStep) {
 
 TEST_F(FolderViewTest, VanishedFilesAndAClearedListNeverBreakAPaint) {
   std::vector<std::string> paths;
-  for (int i = 0; i < 60; ++i) paths.push_back(m_dir.Write("p" + std::to_string(i) + ".png", Png(30, 20, Qt::blue)));
+  for (int i = 0; i < 400; ++i) paths.push_back(m_dir.Write("p" + std::to_string(i) + ".png", Png(30, 20, Qt::blue)));
   List(paths);
   Show();
   for (const std::string& p : paths) ::unlink(p.c_str());
   CFolderView* v = View();
+  ASSERT_FALSE(v->m_items.back()->HasThumbnail());
   v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
-  v->PaintGrid();
+  Settle();
   EXPECT_TRUE(v->m_items.back()->HasThumbnail());
   EXPECT_TRUE(v->m_items.back()->m_pThumb->IsEmpty());
-  MoveTo(CellCentre(59));
-  EXPECT_EQ(v->m_nHot, 59);
-  EXPECT_EQ(Frame()->GetStatusText(0), "p59.png ");
+  MoveTo(CellCentre(399));
+  EXPECT_EQ(v->m_nHot, 399);
+  EXPECT_EQ(Frame()->GetStatusText(0), "p399.png ");
 
   // The tree lets go of the list: the cells are no longer drawn, hit or opened.
   g_folderItems->clear();
@@ -531,7 +541,7 @@ TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
     g_folderItems->push_back(std::move(item));
   }
   View()->ShowFolder(samples);
-  test::ProcessEvents();
+  Settle();
   int landscape = -1;
   for (size_t i = 0; i < g_folderItems->size(); ++i)
     if ((*g_folderItems)[i]->szName == "landscape.jpg") landscape = static_cast<int>(i);
@@ -540,9 +550,175 @@ TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
   ASSERT_EQ(View()->m_nHot, landscape);
   EXPECT_EQ(View()->m_items[static_cast<size_t>(landscape)]->m_strInfo, "640x480x24b");
   const QImage shot = Frame()->grab().toImage();
-  const QString out = QDir::tempPath() + "/quorvin-thumbs-samples.png";
+  QString out = QString::fromStdString(m_dir.File("quorvin-thumbs-samples.png"));
+  if (const char* keep = std::getenv("QUORVIN_TEST_SHOTS")) out = QString::fromLocal8Bit(keep) + "/quorvin-thumbs-samples.png";
   EXPECT_TRUE(shot.save(out));
   std::printf("screenshot: %s\n", out.toLocal8Bit().constData());
 }
 
 }  // namespace
+
+TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
+  for (int i = 0; i < 30; ++i) m_dir.Write("t" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt", "x");
+  m_dir.Write("z.jpg", Jpeg(640, 480));
+  m_dir.MakeDir("deeper");
+  // As a user does: pick the folder in the tree, then Tab into the grid.
+  ASSERT_TRUE(Frame()->ShowPathInTree(m_dir.Path()));
+  test::ProcessEvents(20);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  Settle();
+  CLeftView* tree = Frame()->GetLeftView();
+  tree->setFocus();
+  test::ProcessEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  CFolderView* v = View();
+  ASSERT_EQ(QApplication::focusWidget(), v);
+  const int c = v->m_nColumns;
+  const int n = static_cast<int>(v->m_items.size());
+  ASSERT_EQ(n, 32);
+  ASSERT_GE(c, 3);
+  const int pageRows = v->viewport()->height() / v->Metrics().cellHeight;
+  struct Row {
+    Qt::Key key;
+    int hot;
+  };
+  const Row rows[] = {
+      {Qt::Key_Right, 0},  // the first move lands on the first cell
+      {Qt::Key_Right, 1},
+      {Qt::Key_Down, 1 + c},
+      {Qt::Key_Left, c},
+      {Qt::Key_Up, 0},
+      {Qt::Key_Up, 0},  // the top row stays
+      {Qt::Key_End, n - 1},
+      {Qt::Key_Right, n - 1},
+      {Qt::Key_Home, 0},
+      {Qt::Key_PageDown, std::min(n - 1, pageRows * c)},
+      {Qt::Key_PageUp, 0},
+  };
+  for (const Row& r : rows) {
+    QTest::keyClick(v, r.key);
+    EXPECT_EQ(v->m_nHot, r.hot) << r.key;
+    EXPECT_EQ(v->m_items[static_cast<size_t>(r.hot)]->m_nState, CThumbnailItem::STATE_HOT) << r.key;
+  }
+  // The hot cell is scrolled into sight and its details are in the status bar.
+  QTest::keyClick(v, Qt::Key_End);
+  const QRect last = GridCellRect(n - 1, c, v->ScrollPosition());
+  EXPECT_TRUE(v->viewport()->rect().contains(last));
+  EXPECT_EQ(Frame()->GetStatusText(1), "640x480x24b");
+
+  // The context-menu key opens the entry's menu over the cell.
+  QTimer::singleShot(50, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  bool menuSeen = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] { menuSeen = menuSeen || QApplication::activePopupWidget(); });
+  probe.start(5);
+  QTest::keyClick(v, Qt::Key_Menu);
+  test::ProcessEvents(80);
+  probe.stop();
+  EXPECT_TRUE(menuSeen);
+
+  // Enter opens the hot entry; Backspace in the next grid goes back up.
+  QTest::keyClick(v, Qt::Key_Return);
+  test::ProcessEvents(20);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+  ASSERT_TRUE(Frame()->ShowPathInTree(m_dir.File("deeper")));
+  test::ProcessEvents(20);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  View()->setFocus();
+  QTest::keyClick(View(), Qt::Key_Backspace);
+  test::ProcessEvents(20);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  EXPECT_EQ(View()->m_strFolder, m_dir.Path());
+}
+
+TEST_F(FolderViewTest, EachCellIsAnAccessibleItemWithItsNameAndDescription) {
+  List({m_dir.MakeDir("sub"), m_dir.Write("photo.jpg", Jpeg(640, 480))});
+  Show();
+  CFolderView* v = View();
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(v);
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->role(), QAccessible::List);
+  ASSERT_EQ(grid->childCount(), 2);
+  QAccessibleInterface* photo = grid->child(1);
+  ASSERT_TRUE(photo && photo->isValid());
+  EXPECT_EQ(photo->role(), QAccessible::ListItem);
+  EXPECT_EQ(photo->text(QAccessible::Name), "photo.jpg");
+  EXPECT_EQ(photo->text(QAccessible::Description), "640x480x24b");
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "sub");
+  EXPECT_EQ(grid->indexOfChild(photo), 1);
+  EXPECT_EQ(photo->parent(), grid);
+  EXPECT_EQ(photo->rect().size(), QSize(114, 119));
+  EXPECT_EQ(grid->childAt(photo->rect().center().x(), photo->rect().center().y()), photo);
+
+  v->setFocus();
+  QTest::keyClick(v, Qt::Key_Right);
+  QTest::keyClick(v, Qt::Key_Right);
+  EXPECT_TRUE(photo->state().focused);
+  EXPECT_EQ(grid->focusChild(), photo);
+
+  // Another folder: the old items are no longer valid.
+  List({m_dir.Write("other.txt", "x")});
+  Show();
+  EXPECT_EQ(grid->childCount(), 1);
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "other.txt");
+}
+
+TEST_F(FolderViewTest, ThumbnailSizeCommandsResizeTheGridAndAreStored) {
+  List({m_dir.Write("photo.jpg", Jpeg(640, 480)), m_dir.Write("tiny.png", Png(20, 15, Qt::red))});
+  Show();
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  const int saved = app->m_nThumbnailSize;
+  struct Row {
+    int command;
+    QSize cell, thumb;
+  };
+  const Row rows[] = {
+      {ID_VIEW_THUMB_SIZE_256, {270, 236}, {256, 192}},
+      {ID_VIEW_THUMB_SIZE_192, {206, 188}, {192, 144}},
+      {ID_VIEW_THUMB_SIZE_128, {142, 140}, {128, 96}},
+      {ID_VIEW_THUMB_SIZE_STANDARD, {114, 119}, {100, 75}},
+  };
+  for (const Row& r : rows) {
+    ASSERT_TRUE(Frame()->ExecuteCommand(r.command)) << r.command;
+    Settle();
+    CFolderView* v = View();
+    EXPECT_EQ(QSize(v->Metrics().cellWidth, v->Metrics().cellHeight), r.cell);
+    EXPECT_EQ(v->m_nColumns, v->viewport()->width() / r.cell.width());
+    ASSERT_TRUE(v->m_items[0]->HasThumbnail());
+    EXPECT_EQ(QSize(v->m_items[0]->m_pThumb->Width(), v->m_items[0]->m_pThumb->Height()), r.thumb);
+    EXPECT_EQ(QSize(v->m_items[1]->m_pThumb->Width(), v->m_items[1]->m_pThumb->Height()), QSize(20, 15));
+    EXPECT_EQ(app->m_nThumbnailSize, r.thumb.width());
+    CCmdUI ui;
+    ui.nID = r.command;
+    EXPECT_TRUE(v->OnUpdateCommand(ui));
+    EXPECT_TRUE(ui.bChecked);
+    // The hit test follows the cell size.
+    MoveTo(QPoint(r.cell.width() + 1, 1));
+    EXPECT_EQ(v->m_nHot, 1);
+  }
+  app->m_nThumbnailSize = saved;
+}
+
+TEST_F(FolderViewTest, StateListsEachCellsThumbnailAndWhetherTheCacheGaveIt) {
+  List({m_dir.Write("photo.jpg", Jpeg(640, 480)), m_dir.Write("notes.txt", "x")});
+  Show();
+  auto items = [&] {
+    QJsonObject state;
+    View()->ContributeState(state);
+    return state["folder"].toObject()["items"].toArray();
+  };
+  QJsonArray first = items();
+  ASSERT_EQ(first.size(), 2);
+  EXPECT_EQ(first[0].toObject()["name"].toString(), "photo.jpg");
+  EXPECT_EQ(first[0].toObject()["thumb"].toArray(), (QJsonArray{100, 75}));
+  EXPECT_FALSE(first[0].toObject()["cached"].toBool());
+  EXPECT_EQ(first[1].toObject()["thumb"].toArray(), (QJsonArray{32, 32}));
+  // The second visit reads the picture back from the thumbnail cache.
+  Show();
+  QJsonArray second = items();
+  EXPECT_TRUE(second[0].toObject()["cached"].toBool());
+  EXPECT_EQ(second[0].toObject()["thumb"].toArray(), (QJsonArray{100, 75}));
+  EXPECT_FALSE(second[1].toObject()["cached"].toBool());
+}

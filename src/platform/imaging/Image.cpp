@@ -319,35 +319,53 @@ double FitScale(long long width, long long height, QSize box) {
 void SetDecodeBudget(long long bytes) { g_nDecodeBudget = std::max(64LL << 20, bytes); }
 long long DecodeBudget() { return g_nDecodeBudget; }
 
-bool ReadFileBytes(const std::string& path, std::string& out) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
+namespace {
+
+// Opens a regular file for reading. A FIFO or device is refused without waiting for a writer.
+int OpenRegularFile(const std::string& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
   const bool statted = ::fstat(fd, &st) == 0;
   if (!statted || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE_BYTES) {
     const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
     ::close(fd);
     errno = err;
-    return false;
+    return -1;
   }
-  out.resize(size_t(st.st_size));
-  size_t done = 0;
+  return fd;
+}
+
+// Reads from offset on into out, which already has the room; returns the bytes it then holds,
+// or -1.
+ssize_t ReadAt(int fd, std::string& out, size_t offset) {
+  size_t done = offset;
   while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, off_t(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      out.clear();
-      errno = err;
-      return false;
-    }
+    if (n < 0) return -1;
     if (n == 0) break;
     done += size_t(n);
   }
+  return ssize_t(done);
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& out) {
+  out.clear();
+  struct stat st {};
+  const int fd = OpenRegularFile(path, st);
+  if (fd < 0) return false;
+  out.resize(size_t(st.st_size));
+  const ssize_t done = ReadAt(fd, out, 0);
+  const int err = errno;
   ::close(fd);
-  out.resize(done);  // a file that shrank while read keeps what was there
+  if (done < 0) {
+    out.clear();
+    errno = err;
+    return false;
+  }
+  out.resize(size_t(done));  // a file that shrank while read keeps what was there
   return true;
 }
 
@@ -583,6 +601,118 @@ CImage CImage::Thumbnail(int width, int height) const {
 
 CImage CImage::ThumbnailFromFile(const std::string& path, int width, int height) {
   return FromFile(path).Thumbnail(width, height);
+}
+
+namespace {
+
+// The bytes an EXIF preview is looked for in.
+constexpr size_t PREVIEW_PREFIX_BYTES = 64 * 1024;
+
+// The size a picture has once fitted into a square, never enlarged.
+QSize FitInSquare(int width, int height, int side) {
+  if (width <= 0 || height <= 0 || side <= 0) return {};
+  if (width <= side && height <= side) return QSize(width, height);
+  return QSize(width, height).scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// An embedded preview serves when it is at least the wanted size and has the picture's shape
+// (cameras often letterbox the preview of a 3:2 photo into 4:3).
+bool PreviewServes(const QImage& preview, QSize want, long long width, long long height) {
+  if (preview.isNull() || preview.width() + 1 < want.width() || preview.height() + 1 < want.height()) return false;
+  const double shape = double(width) / double(height);
+  const double previewShape = double(preview.width()) / preview.height();
+  return std::abs(previewShape / shape - 1.0) < 0.03;
+}
+
+QImage Fitted(const QImage& picture, QSize want) {
+  if (picture.isNull() || want.isEmpty()) return {};
+  return ForDisplay(picture.size() == want ? picture : ScaledTo(picture, want.width(), want.height()));
+}
+
+// Opens a regular file and reads its first bytes, where headers and EXIF previews are. Returns
+// the open descriptor (for reading on), or -1 when there is nothing to read.
+int OpenWithPrefix(const std::string& path, struct stat& st, std::string& bytes) {
+  const int fd = OpenRegularFile(path, st);
+  if (fd < 0) return -1;
+  bytes.resize(size_t(std::min<long long>(st.st_size, PREVIEW_PREFIX_BYTES)));
+  const ssize_t got = ReadAt(fd, bytes, 0);
+  if (got <= 0) {
+    ::close(fd);
+    return -1;
+  }
+  bytes.resize(size_t(got));
+  return fd;
+}
+
+// Reads the rest of a file whose first bytes are already in bytes.
+void ReadRest(int fd, const struct stat& st, std::string& bytes) {
+  if (st.st_size <= (long long)bytes.size()) return;
+  const size_t prefix = bytes.size();
+  bytes.resize(size_t(st.st_size));
+  const ssize_t got = ReadAt(fd, bytes, prefix);
+  bytes.resize(got < 0 ? prefix : size_t(got));
+}
+
+// The upright size and format the bytes declare.
+bool UprightSize(const SourceInfo& s, Preview& out) {
+  if (s.width <= 0 || s.height <= 0 || s.width > INT_MAX || s.height > INT_MAX) return false;
+  const bool swap = (TurnOfOrientation(s.orientation) & 1) != 0;
+  out.width = int(swap ? s.height : s.width);
+  out.height = int(swap ? s.width : s.height);
+  out.format = s.format != PixelFormat::Undefined ? s.format : PixelFormat::RGB32;
+  out.reducedDecode = s.header.kind == FileFormat::Jpeg || s.vips.loader == VipsLoader::Jpeg;
+  return true;
+}
+
+}  // namespace
+
+Preview ProbeFile(const std::string& path) {
+  Preview probe;
+  struct stat st {};
+  std::string bytes;
+  const int fd = OpenWithPrefix(path, st, bytes);
+  if (fd < 0) return probe;
+  const bool whole = (long long)bytes.size() >= st.st_size;
+  // Most headers sit in the first bytes; camera RAW files and some others need the whole file.
+  if (!UprightSize(Probe(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), probe) && !whole) {
+    ReadRest(fd, st, bytes);
+    UprightSize(Probe(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), probe);
+  }
+  ::close(fd);
+  return probe;
+}
+
+Preview PreviewFromFile(const std::string& path, int boxSide) {
+  Preview preview;
+  struct stat st {};
+  auto bytes = std::make_shared<std::string>();
+  const int fd = OpenWithPrefix(path, st, *bytes);
+  if (fd < 0) return preview;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+  const SourceInfo s = Probe(data, bytes->size());
+  size_t off = 0, len = 0;
+  if (s.header.kind == FileFormat::Jpeg && s.data == data && UprightSize(s, preview) &&
+      FindExifThumbnail(data, bytes->size(), off, len)) {
+    const QImage small = Turned(DecodeJpeg(data + off, len), TurnOfOrientation(s.orientation));
+    const QSize want = FitInSquare(preview.width, preview.height, boxSide);
+    if (PreviewServes(small, want, preview.width, preview.height)) {
+      ::close(fd);
+      preview.picture = Fitted(ToDisplayColours(small, s.vips.meta.icc), want);
+      return preview;
+    }
+  }
+  // No usable preview: the whole file, decoded as finely as the square needs.
+  ReadRest(fd, st, *bytes);
+  ::close(fd);
+  preview = Preview();
+  const CImage image = CImage::FromBytes(std::move(bytes), QSize(boxSide, boxSide));
+  const QImage& picture = image.Picture();
+  if (image.IsEmpty() || picture.isNull()) return preview;
+  preview.picture = Fitted(picture, FitInSquare(image.Width(), image.Height(), boxSide));
+  preview.width = image.Width();
+  preview.height = image.Height();
+  preview.format = image.Format();
+  return preview;
 }
 
 CImage CImage::Scaled(int width, int height) const {

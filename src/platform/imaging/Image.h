@@ -211,6 +211,26 @@ private:
   qint64 m_nKey = 0;
 };
 
+// What a thumbnail needs from a picture file: a reduced picture and the whole picture's own
+// size and format.
+struct Preview {
+  QImage picture;  // fits the requested square; null when nothing could be decoded
+  int width = 0;   // the whole picture, as the file declares it
+  int height = 0;
+  PixelFormat format = PixelFormat::Undefined;
+  bool reducedDecode = false;  // the format decodes straight at a reduced scale (JPEG)
+};
+
+// Decodes a file for a thumbnail that fits a square of boxSide pixels, reading only what it
+// needs: a JPEG's EXIF preview from the file's first 64 KB when it has the picture's shape and
+// is large enough, else the file decoded at the smallest scale that still fills the square
+// (DCT scaling for JPEG). Pictures smaller than the square keep their size. Only regular files
+// are read. Safe to call from several threads at once.
+Preview PreviewFromFile(const std::string& path, int boxSide);
+// The size and format a picture file's header declares, from its first 64 KB only; no picture.
+// Zero sizes when the header does not say (or the file is no regular file).
+Preview ProbeFile(const std::string& path);
+
 // Installed encoders: BMP, JPEG, GIF, TIFF, PNG and WebP.
 const std::vector<EncoderInfo>& GetImageEncoders();
 // True when some encoder's MIME type equals the text exactly.

@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Imaging {
 namespace {
@@ -233,6 +238,22 @@ ImageHeader ParseImageHeader(const unsigned char* data, size_t size) {
     return h;
   }
   return ParseTga(b);
+}
+
+ImageHeader ReadImageHeader(const std::string& path) {
+  // Enough for the markers and metadata blocks that come before a JPEG's frame header.
+  constexpr size_t HEAD_BYTES = 256 * 1024;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {};
+  struct stat st {};
+  std::vector<unsigned char> head;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    head.resize(HEAD_BYTES);
+    const ssize_t n = ::read(fd, head.data(), head.size());
+    head.resize(n > 0 ? size_t(n) : 0);
+  }
+  ::close(fd);
+  return ParseImageHeader(head.data(), head.size());
 }
 
 PixelFormat PixelFormatOfHeader(const void* data, size_t size) {

@@ -3,6 +3,7 @@
 // decoding (so a header claiming 100,000 × 100,000 pixels is refused before any allocation).
 
 #include <cstddef>
+#include <string>
 
 #include "platform/imaging/Image.h"
 
@@ -20,5 +21,8 @@ struct ImageHeader {
 };
 
 ImageHeader ParseImageHeader(const unsigned char* data, size_t size);
+// The header of a regular file from its first bytes only (what a budget needs to know before
+// the file is read); an unknown kind with size 0 when it cannot be read.
+ImageHeader ReadImageHeader(const std::string& path);
 
 }  // namespace Imaging

@@ -1,4 +1,5 @@
 #include "platform/imaging/VipsCodec.h"
+#include "platform/imaging/TiffExif.h"
 
 #include <algorithm>
 #include <cmath>
@@ -333,6 +334,8 @@ QByteArray EncodeWithVips(const QImage& picture, const PhotoMetadata& meta, cons
   }
   QByteArray bytes(static_cast<const char*>(buf), qsizetype(len));
   g_free(buf);
+  // The TIFF writer leaves the camera's EXIF out.
+  if (format == "tiff" && !meta.exif.empty()) bytes = WithExifInTiff(bytes, meta.exif);
   return bytes;
 }
 

@@ -4,6 +4,7 @@
 #include <mpv/render.h>
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputEvent>
@@ -90,8 +91,9 @@ protected:
 // ---------------------------------------------------------------- waiting without freezing
 
 // While a device gets ready the window keeps painting and its timers run. A click, a
-// wheel turn or a key cancels the wait; the input itself is held back and delivered once
-// the wait is over, so nothing the user does runs in the middle of an open.
+// wheel turn, a key or the window's close button cancels the wait; the input itself is held
+// back and delivered once the wait is over, so nothing the user does runs in the middle of
+// an open.
 class CInputHold : public QObject {
 public:
   explicit CInputHold(std::atomic<bool>& cancel) : m_cancel(cancel) {
@@ -105,6 +107,13 @@ public:
 
   bool eventFilter(QObject* receiver, QEvent* e) override {
     switch (e->type()) {
+      case QEvent::Close:
+        // The window's close button: the window closes once the open is given up.
+        if (!receiver->isWindowType()) return false;
+        m_cancel = true;
+        e->ignore();
+        m_held.emplace_back(receiver, std::make_unique<QCloseEvent>());
+        return true;
       case QEvent::ShortcutOverride:
         // Taken as the widget's own key, so that no menu command runs now; the key press
         // that follows is held.
@@ -855,7 +864,17 @@ QImage CurrentVideoFrame(MciDevice& d) {
 uint32_t DoCopy(MciDevice& d, const Words&, Reply&) {
   if (!d.m_display || d.m_display->m_frame.isNull()) return MCIERR_UNSUPPORTED_FUNCTION;
   QImage frame = CurrentVideoFrame(d);
-  if (frame.isNull()) frame = d.m_display->m_frame.convertToFormat(QImage::Format_RGB32);
+  if (frame.isNull()) {
+    // The decoder has no frame to give yet: the one on show, at the picture's own size.
+    QSize natural;
+    {
+      std::lock_guard<std::mutex> l(d.m_renderLock);
+      natural = d.m_naturalSize;
+    }
+    frame = d.m_display->m_frame.convertToFormat(QImage::Format_RGB32);
+    if (natural.isValid() && frame.size() != natural)
+      frame = frame.scaled(natural, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   QGuiApplication::clipboard()->setImage(frame);
   return 0;
 }

@@ -1,0 +1,15 @@
+#pragma once
+// EXIF in TIFF files: the encoder that writes TIFF keeps the profile and XMP but not the
+// camera's EXIF, which lives in the TIFF's own directories. exiv2 puts it there.
+
+#include <QByteArray>
+#include <string>
+
+namespace Imaging {
+
+// The TIFF with the EXIF block ("Exif\0\0" and TIFF data, as a JPEG carries it) merged in:
+// the camera's tags and its EXIF and GPS directories, orientation 1, while the tags that
+// describe this file's own pixels stay as they are. The TIFF unchanged when that fails.
+QByteArray WithExifInTiff(const QByteArray& tiff, const std::string& exif);
+
+}  // namespace Imaging
