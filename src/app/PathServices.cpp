@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -67,6 +68,47 @@ std::string AbsolutePath(const std::string& path) {
   std::string out;
   for (const std::string& part : parts) out += "/" + part;
   return out.empty() ? "/" : out;
+}
+
+std::optional<std::string> PathFromFileUri(const std::string& text) {
+  static const std::string scheme = "file://";
+  if (text.size() < scheme.size()) return std::nullopt;
+  for (size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return std::nullopt;
+  const size_t slash = text.find('/', scheme.size());
+  if (slash == std::string::npos) return std::nullopt;
+  const std::string host = text.substr(scheme.size(), slash - scheme.size());
+  if (!host.empty() && host != "localhost") return std::nullopt;
+  std::string path;
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (size_t i = slash; i < text.size(); ++i) {
+    if (text[i] == '?' || text[i] == '#') break;  // a query or fragment names no file
+    if (text[i] != '%') {
+      path += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) return std::nullopt;
+    const char byte = static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+    if (byte == '\0') return std::nullopt;
+    path += byte;
+    i += 2;
+  }
+  return path;
+}
+
+std::string NearestExistingPath(const std::string& path) {
+  std::string candidate = AbsolutePath(path);
+  struct stat st {};
+  while (candidate.size() > 1 && ::lstat(candidate.c_str(), &st) != 0) {
+    const size_t slash = CodePage::FindLastChar(candidate, '/');
+    candidate = slash == std::string::npos || slash == 0 ? "/" : candidate.substr(0, slash);
+  }
+  return candidate;
 }
 
 std::string GetProgramFolder() {

@@ -2,6 +2,7 @@
 // Small path and text services shared across the program.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ std::string GetProgramPath();
 // An absolute form of a path given relative to the working folder, with "." and ".."
 // steps taken out; the bytes of the names are kept.
 std::string AbsolutePath(const std::string& path);
+// The local path a file:// URI names, its percent escapes decoded to bytes; nullopt when
+// the text is not a URI of a file on this machine (another host, a bad escape, a NUL byte).
+std::optional<std::string> PathFromFileUri(const std::string& text);
+// The absolute path itself when it exists, else its nearest existing parent folder.
+std::string NearestExistingPath(const std::string& path);
 std::string GetProgramFolder();
 // The program's data folder (help page, ...): next to the build, or the installed one.
 std::string GetDataFolder();

@@ -30,10 +30,12 @@
 #include "dialogs/ModalRun.h"
 #include "frame/BarImages.h"
 #include "platform/codepage/CodePage.h"
+#include "resources/Strings.h"
 
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+// The pages are written in Japanese; the English set has its own words for every text.
+QString U(const char* japanese) { return DialogString(japanese); }
 
 constexpr int FIELD_MIN = 1, FIELD_MAX = 9999, SPIN_MAX = 10000;
 
@@ -204,7 +206,7 @@ CPageSelectFolder::CPageSelectFolder() : CPropertyPage(U("フォルダ選択")) 
   grid->addWidget(m_wndChooseDest, 1, 2);
   m_wndSubfolders = new QCheckBox(U("サブフォルダを含む"), this);
   grid->addWidget(m_wndSubfolders, 2, 1);
-  m_wndReplace = new QCheckBox(ConvertTextsJapanese() ? U("既存のファイルを置き換える") : U("Replace existing files"), this);
+  m_wndReplace = new QCheckBox(U("既存のファイルを置き換える"), this);
   m_wndReplace->setObjectName("ReplaceExisting");
   grid->addWidget(m_wndReplace, 3, 1);
   auto* folders = new QGroupBox(this);

@@ -6,6 +6,7 @@
 
 #include "dialogs/DialogUnits.h"
 #include "platform/codepage/CodePage.h"
+#include "resources/Strings.h"
 
 CFileProgress::CFileProgress(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint) {
   setObjectName("FileProgress");
@@ -13,15 +14,15 @@ CFileProgress::CFileProgress(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::C
   auto place = [&](QWidget* w, int x, int y, int cx, int cy) { w->setGeometry(DialogUnitsToPixels(f, x, y, cx, cy)); };
   // The captions reach up to the texts beside them, so they are not cut in wider fonts.
   place(new QLabel("From:", this), 5, 6, 20, 8);
-  m_wndFrom = new QLabel(QString::fromUtf8("から"), this);
+  m_wndFrom = new QLabel(DialogString("から"), this);
   place(m_wndFrom, 25, 6, 186, 8);
   place(new QLabel("To:", this), 5, 17, 20, 8);
-  m_wndTo = new QLabel(QString::fromUtf8("まで"), this);
+  m_wndTo = new QLabel(DialogString("まで"), this);
   place(m_wndTo, 25, 17, 186, 8);
   m_wndProgress = new QProgressBar(this);
   m_wndProgress->setTextVisible(false);
   place(m_wndProgress, 5, 34, 172, 14);
-  m_wndCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  m_wndCancel = new QPushButton(DialogString("ｷｬﾝｾﾙ"), this);
   place(m_wndCancel, 181, 34, 30, 14);
   connect(m_wndCancel, &QPushButton::clicked, this, &CFileProgress::cancelRequested);
   setFixedSize(DialogUnitsToPixels(f, 0, 0, 218, 55).size());

@@ -1,7 +1,12 @@
 #include "frame/ScriptRunner.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -75,7 +80,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.error = "unknown option " + arg;
       return cl;
     }
-    if (cl.file.empty()) cl.file = AbsolutePath(arg);
+    // A file manager may hand over a file:// URI instead of a path.
+    const std::string path = AbsolutePath(PathFromFileUri(arg).value_or(arg));
+    if (cl.file.empty()) cl.file = path;
+    else cl.ignored.push_back(path);
   }
   return cl;
 }
@@ -257,6 +265,50 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
   return true;
 }
 
+namespace {
+
+// Shown when its page is: a page of a tab widget other than the current one counts as shown.
+bool ShownOnSomePage(const QWidget* w, const QWidget* dialog) {
+  for (; w && w != dialog; w = w->parentWidget())
+    if (w->isHidden() && !qobject_cast<QStackedWidget*>(w->parentWidget())) return false;
+  return true;
+}
+
+// The dialog on top: its caption and every text it shows (tab titles, labels, buttons,
+// group titles), in the order of its widgets.
+QJsonObject DialogState(QWidget* dialog) {
+  QJsonArray texts;
+  // As the user reads them: without the "&" that marks a mnemonic ("&&" is one "&").
+  const auto add = [&texts](const QString& text) {
+    if (text.isEmpty()) return;
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+      if (text[i] == '&' && i + 1 < text.size()) ++i;
+      shown += text[i];
+    }
+    texts.append(shown);
+  };
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (!ShownOnSomePage(w, dialog)) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(w))
+      for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i));
+    else if (auto* label = qobject_cast<QLabel*>(w)) add(label->text());
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
+    else if (auto* group = qobject_cast<QGroupBox*>(w)) add(group->title());
+  }
+  QJsonObject d;
+  d["title"] = dialog->windowTitle();
+  d["texts"] = texts;
+  // The widget the keys go to: a button by its text, anything else by its kind.
+  if (QWidget* focus = QApplication::focusWidget()) {
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    d["focus"] = button ? button->text() : QString::fromLatin1(focus->metaObject()->className());
+  }
+  return d;
+}
+
+}  // namespace
+
 QJsonObject CScriptRunner::BuildState() {
   QJsonObject s;
   CMainFrame* f = AfxGetMainFrame();
@@ -312,6 +364,7 @@ QJsonObject CScriptRunner::BuildState() {
   QJsonArray messages;
   for (const QString& m : UnattendedMessages()) messages.append(m);
   s["messages"] = messages;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != f) s["dialog"] = DialogState(modal);
   if (CLeftView* tree = f->GetLeftView()) tree->ContributeState(s);
   if (CQuorvinViewBase* right = f->GetRightView()) right->ContributeState(s);
   return s;

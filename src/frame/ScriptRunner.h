@@ -9,7 +9,8 @@
 
 // What the command line asked for.
 struct CommandLine {
-  std::string file;  // the file to start with
+  std::string file;                  // the file to start with
+  std::vector<std::string> ignored;  // further paths, not opened
   struct Action {
     enum Kind { Geometry, Command, Key, Select, WaitMs, State, Screenshot } kind;
     std::string value;

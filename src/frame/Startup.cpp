@@ -1,7 +1,11 @@
 #include "frame/Startup.h"
 
+#include <QStringList>
+#include <QTimer>
+
 #include "app/FolderItems.h"
 #include "app/MessageBox.h"
+#include "app/PathServices.h"
 #include "app/QuorvinApp.h"
 #include "app/SplashWnd.h"
 #include "convert/BatchConversion.h"
@@ -9,9 +13,35 @@
 #include "frame/MainFrame.h"
 #include "frame/ViewBase.h"
 #include "options/ShellAssociation.h"
+#include "platform/codepage/CodePage.h"
 #include "platform/profile/Profile.h"
 #include "resources/Strings.h"
 #include "text/QuorvinDoc.h"
+
+namespace {
+
+// A path that does not exist opens its nearest existing folder, and paths after the first
+// are not opened; each gets a message, so nothing the user asked for goes unanswered.
+std::vector<QString> CheckCommandLinePaths(const CommandLine& cl, bool bJapanese, std::string& file) {
+  std::vector<QString> messages;
+  if (!cl.file.empty()) {
+    file = NearestExistingPath(cl.file);
+    if (file != cl.file)
+      messages.push_back(bJapanese ? QString::fromUtf8("「%1」が見つかりません。最も近いフォルダ %2 を表示します。")
+                                         .arg(CodePage::ToQString(cl.file), CodePage::ToQString(file))
+                                   : QString("\"%1\" does not exist; showing the nearest folder, %2.")
+                                         .arg(CodePage::ToQString(cl.file), CodePage::ToQString(file)));
+  }
+  if (!cl.ignored.empty()) {
+    QStringList rest;
+    for (const std::string& path : cl.ignored) rest << CodePage::ToQString(path);
+    messages.push_back(bJapanese ? QString::fromUtf8("開くのは最初のパスだけです。次のパスは開きませんでした:\n%1").arg(rest.join('\n'))
+                                 : QString("Quorvin opens the first path only; these were not opened:\n%1").arg(rest.join('\n')));
+  }
+  return messages;
+}
+
+}  // namespace
 
 CQuorvinStartup::CQuorvinStartup(CQuorvinApp& app, CommandLine cmdLine) : m_app(app), m_cmdLine(std::move(cmdLine)) {}
 
@@ -50,6 +80,7 @@ bool CQuorvinStartup::InitInstance() {
   // 10. The folder last looked at comes from the recent-file list (read in step 5).
   // 11. The command line.
   g_strCmdLineFile = m_cmdLine.file;
+  const std::vector<QString> startMessages = CheckCommandLinePaths(m_cmdLine, app.m_bJapanese, g_strCmdLineFile);
 
   // 12. The document and the frame.
   m_pDocument = std::make_unique<CQuorvinDoc>();
@@ -68,6 +99,8 @@ bool CQuorvinStartup::InitInstance() {
   frame->raise();
   frame->activateWindow();
   if (CQuorvinViewBase* right = frame->GetRightView()) right->OnInitialUpdate();
+  for (const QString& text : startMessages)
+    QTimer::singleShot(0, frame, [text] { AfxMessageBox(text, QMessageBox::Information); });
 
   if (m_cmdLine.Scripted()) {
     m_pScript = std::make_unique<CScriptRunner>(m_cmdLine);

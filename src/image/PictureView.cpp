@@ -456,13 +456,30 @@ void CPictureView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (!frame) return;
-  switch (key) {
-    case Qt::Key_Down: frame->ExecuteCommand(ID_FILE_NEXT); break;
-    case Qt::Key_Up: frame->ExecuteCommand(ID_FILE_PREVIOUS); break;
-    case Qt::Key_Home: frame->ExecuteCommand(ID_FILE_FIRST); break;
-    case Qt::Key_End: frame->ExecuteCommand(ID_FILE_LAST); break;
-    default: break;
+  // Left and Right pan a picture wider than the view, as Shift does; else they turn the page.
+  if ((key == Qt::Key_Left || key == Qt::Key_Right) && m_sizeDisplay.width() > viewport()->width()) {
+    if (const std::optional<QPoint> step = ShiftPanStep(key, false)) {
+      m_ptOffset += *step;
+      DrawNow();
+    }
+    return;
   }
+  int command = 0;
+  switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+    case Qt::Key_Right: command = ID_FILE_NEXT; break;
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_Left: command = ID_FILE_PREVIOUS; break;
+    case Qt::Key_Home: command = ID_FILE_FIRST; break;
+    case Qt::Key_End: command = ID_FILE_LAST; break;
+    default: return;
+  }
+  frame->ExecuteCommand(command);
+  // The keyboard stays with the picture shown, so the next key turns the next page.
+  if (CQuorvinViewBase* right = frame->GetRightView(); right && right->Widget()) right->Widget()->setFocus(Qt::OtherFocusReason);
 }
 
 std::unique_ptr<QMenu> CPictureView::BuildContextMenu() {

@@ -1,6 +1,8 @@
 #include "media/MediaImages.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -26,12 +28,19 @@ void Speaker(QPainter& p, double x, double y) {
   p.drawPolygon(s);
 }
 
+// The bar follows the palette in force: its images are drawn in the palette's button text
+// on its button face, so they stay visible on a dark palette; the blue of a pressed or
+// active part is our own accent.
+QColor Ink() { return QApplication::palette().color(QPalette::Active, QPalette::ButtonText); }
+QColor Face() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
+const QColor ACCENT(0x10, 0x60, 0xC0);
+
 QImage ButtonStrip(bool bright) {
   QImage img(BUTTON_W * 9, 26, QImage::Format_RGB32);
   img.fill(MEDIA_TRANSPARENT);
   // Hard edges: a blended edge pixel would keep some of the transparent magenta.
   QPainter p(&img);
-  const QColor ink = bright ? QColor(0x10, 0x60, 0xC0) : QColor(0x40, 0x40, 0x48);
+  const QColor ink = bright ? ACCENT : Ink();
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   auto at = [](int i) { return i * BUTTON_W; };
@@ -60,7 +69,7 @@ QImage StepStrip(bool pressed) {
   img.fill(MEDIA_TRANSPARENT);
   QPainter p(&img);
   p.setPen(Qt::NoPen);
-  p.setBrush(pressed ? QColor(0x10, 0x60, 0xC0) : QColor(0x40, 0x40, 0x48));
+  p.setBrush(pressed ? ACCENT : Ink());
   const double shift = pressed ? 1 : 0;
   Triangle(p, 2 * STEP_W + 7 + shift, 5 + shift, 7, 10, false);
   Triangle(p, 3 * STEP_W + 8 + shift, 5 + shift, 7, 10, true);
@@ -69,11 +78,11 @@ QImage StepStrip(bool pressed) {
 
 QImage Channel(int w, int h, bool active, bool wedge) {
   QImage img(w, h, QImage::Format_RGB32);
-  img.fill(QColor(0xE4, 0xE4, 0xE8));
+  img.fill(Face());
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor groove = active ? QColor(0x30, 0x80, 0xE0) : QColor(0xA8, 0xA8, 0xB0);
-  p.setPen(QPen(QColor(0x70, 0x70, 0x78), 1));
+  const QColor groove = active ? QColor(0x30, 0x80, 0xE0) : QApplication::palette().color(QPalette::Active, QPalette::Mid);
+  p.setPen(QPen(QApplication::palette().color(QPalette::Active, QPalette::Dark), 1));
   p.setBrush(groove);
   if (wedge) {
     QPolygonF t;
@@ -90,8 +99,8 @@ QImage Thumb(int w, int h, bool active) {
   img.fill(QColor(0x00, 0xFF, 0x00));  // the corner pixel's colour is the transparent one
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(QColor(0x30, 0x30, 0x38));
-  p.setBrush(active ? QColor(0x60, 0xA8, 0xF8) : QColor(0xF4, 0xF4, 0xF6));
+  p.setPen(Ink());
+  p.setBrush(active ? QColor(0x60, 0xA8, 0xF8) : QApplication::palette().color(QPalette::Active, QPalette::Light));
   p.drawRoundedRect(QRect(1, 1, w - 3, h - 3), 3, 3);
   return img;
 }

@@ -223,6 +223,16 @@ void CMediaView::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
     if (CFrameServices* frame = AfxGetFrameServices()) frame->LeaveFullScreen();
   }
+  // The players' keys: Space or K plays and pauses, J and L step a frame back and on.
+  if (m_bar && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    switch (e->key()) {
+      case Qt::Key_Space:
+      case Qt::Key_K: m_bar->OnPlayClicked(); return e->accept();
+      case Qt::Key_J: m_bar->Step(1); return e->accept();
+      case Qt::Key_L: m_bar->Step(-1); return e->accept();
+      default: break;
+    }
+  }
   QWidget::keyPressEvent(e);
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs/ModalRun.h"
 #include "frame/BarImages.h"
 #include "options/PageFiletype.h"
+#include "resources/Strings.h"
 
 COptionSheet::COptionSheet(QuorvinSettings& settings, bool bJapanese, QWidget* parent)
     : QDialog(parent),
@@ -21,7 +22,9 @@ COptionSheet::COptionSheet(QuorvinSettings& settings, bool bJapanese, QWidget* p
   m_pTabs->addTab(m_pPageFiletype, m_pPageFiletype->Title());
   // The sheet's own buttons follow the system's language; there is no Apply.
   m_pButtons->button(QDialogButtonBox::Ok)->setText("OK");
-  m_pButtons->button(QDialogButtonBox::Cancel)->setText(bJapanese ? QString::fromUtf8("キャンセル") : QString("Cancel"));
+  // Enter confirms the sheet, as OK is its default button.
+  m_pButtons->button(QDialogButtonBox::Ok)->setDefault(true);
+  m_pButtons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(DialogText("キャンセル", bJapanese)));
   connect(m_pButtons, &QDialogButtonBox::accepted, this, &COptionSheet::accept);
   connect(m_pButtons, &QDialogButtonBox::rejected, this, &COptionSheet::reject);
   auto* layout = new QVBoxLayout(this);

@@ -14,10 +14,11 @@
 #include "options/ShellAssociation.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/shell/ShellIcons.h"
+#include "resources/Strings.h"
 
 namespace {
 
-// The page's texts exist in one (Japanese) set only.
+// The page is written in Japanese; the English set has its own words for every text.
 const char* const PAGE_TITLE = "ファイル関連";
 const char* const PAGE_INTRO =
     "コンテキストメニューに関する設定です。\n"
@@ -51,10 +52,10 @@ CPageFiletype::CPageFiletype(QuorvinSettings& settings, QWidget* parent)
     : QWidget(parent),
       m_editPath(new QLineEdit(this)),
       m_list(new CColumnSortList(this)),
-      m_wndIntro(new QLabel(QString::fromUtf8(PAGE_INTRO), this)),
-      m_btnChange(new QPushButton(QString::fromUtf8("変更"), this)),
-      m_btnSelectAll(new QPushButton(QString::fromUtf8("全て選択"), this)),
-      m_btnClear(new QPushButton(QString::fromUtf8("クリア"), this)),
+      m_wndIntro(new QLabel(DialogString(PAGE_INTRO), this)),
+      m_btnChange(new QPushButton(DialogString("変更"), this)),
+      m_btnSelectAll(new QPushButton(DialogString("全て選択"), this)),
+      m_btnClear(new QPushButton(DialogString("クリア"), this)),
       m_settings(settings) {
   setFont(PageFont(font()));
   m_wndIntro->setWordWrap(true);
@@ -77,6 +78,8 @@ CPageFiletype::CPageFiletype(QuorvinSettings& settings, QWidget* parent)
   setTabOrder(m_list, m_btnSelectAll);
   setTabOrder(m_btnSelectAll, m_btnClear);
   setMinimumSize(DialogUnitsToPixels(font(), 0, 0, 209, 169).size());
+  // Enter confirms the sheet wherever the focus is on the page, also on one of its buttons.
+  for (QPushButton* button : {m_btnChange, m_btnSelectAll, m_btnClear}) button->setAutoDefault(false);
   connect(m_btnChange, &QPushButton::clicked, this, &CPageFiletype::OnChangePath);
   connect(m_btnSelectAll, &QPushButton::clicked, this, &CPageFiletype::OnSelectAll);
   connect(m_btnClear, &QPushButton::clicked, this, &CPageFiletype::OnClear);
@@ -84,7 +87,7 @@ CPageFiletype::CPageFiletype(QuorvinSettings& settings, QWidget* parent)
 
 CPageFiletype::~CPageFiletype() = default;
 
-QString CPageFiletype::Title() const { return QString::fromUtf8(PAGE_TITLE); }
+QString CPageFiletype::Title() const { return DialogString(PAGE_TITLE); }
 
 bool CPageFiletype::OnInitDialog() {
   m_strPath = m_settings.m_strAppPathName;

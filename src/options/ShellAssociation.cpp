@@ -1,5 +1,12 @@
 #include "options/ShellAssociation.h"
 
+#include <QStandardPaths>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/FileTypes.h"
 #include "app/PathServices.h"
 #include "app/Settings.h"
@@ -34,4 +41,48 @@ void RegisterAllOnFirstRun(QuorvinSettings& settings, const std::string& program
   if (!settings.m_strRegFileTypes.empty()) settings.m_strRegFileTypes.erase(0, 1);
 }
 
-void RefreshShellAssociations(QuorvinSettings& settings) { RegisterAllOnFirstRun(settings, GetProgramPath()); }
+namespace {
+
+constexpr const char* PROGRAM_NAME = "quorvin";
+
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX + 1];
+  return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+// A program the desktop can still start: a name found on PATH, or an executable file.
+bool IsRunnable(const std::string& program) {
+  if (program.find('/') == std::string::npos)
+    return !program.empty() && !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+  struct stat st {};
+  return ::stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(program.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string ProgramForAssociations(const std::string& runningProgram) {
+  // The installed program is named by its name, so the entry survives an upgrade that moves it.
+  const QString onPath = QStandardPaths::findExecutable(PROGRAM_NAME);
+  const std::string running = RealPath(runningProgram);
+  if (!onPath.isEmpty() && !running.empty() && RealPath(onPath.toStdString()) == running) return PROGRAM_NAME;
+  return running.empty() ? runningProgram : running;
+}
+
+void RefreshShellAssociations(QuorvinSettings& settings, const std::string& runningProgram) {
+  const std::string program = ProgramForAssociations(runningProgram);
+  const std::vector<std::string> earlier = Associations::RemoveEarlierEntries();
+  if (settings.m_strAppPathName.empty()) {
+    RegisterAllOnFirstRun(settings, program);
+    return;
+  }
+  // A program that moved away (or a build run before the install) no longer starts.
+  if (settings.m_strAppPathName != program && (!IsRunnable(settings.m_strAppPathName) || program == PROGRAM_NAME))
+    settings.m_strAppPathName = program;
+  Associations::SetOpenWithProgram(settings.m_strAppPathName);
+  // The types an earlier version offered move to the one entry.
+  for (const std::string& ext : SplitString(settings.m_strRegFileTypes, ';'))
+    if (std::find(earlier.begin(), earlier.end(), Associations::MimeTypeForExtension(ext)) != earlier.end())
+      RegisterOpenWith(ext, settings.m_strAppPathName);
+}
+
+void RefreshShellAssociations(QuorvinSettings& settings) { RefreshShellAssociations(settings, GetProgramPath()); }

@@ -1,6 +1,7 @@
 #include "resources/Strings.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "resources/CommandIds.h"
 
@@ -16,7 +17,7 @@ const std::map<int, Row>& Table() {
       {IDS_OLE_INIT_FAILED, {nullptr, "OLE の初期化に失敗しました。 OLE ﾗｲﾌﾞﾗﾘのﾊﾞｰｼﾞｮﾝが正しいことを確認してください。"}},
       {ID_IMAGE_TURN_LEFT, {"Turn Left\nTurn Left", "画像を左に回転する\n左回転"}},
       {ID_IMAGE_TURN_RIGHT, {"Turn Right\nTurn Right", "画像を右に回転する\n右回転"}},
-      {ID_IMAGE_MIRROR_HORIZONTAL, {"Mirror Horizonal\nMirror Horizonal", "画像を水平反転する\n水平反転"}},
+      {ID_IMAGE_MIRROR_HORIZONTAL, {"Mirror Horizontal\nMirror Horizontal", "画像を水平反転する\n水平反転"}},
       {ID_IMAGE_MIRROR_VERTICAL, {"Mirror Vertical\nMirror Vertical", "画像を垂直反転する\n垂直反転"}},
       {ID_VIEW_FONT, {"Change the font\nFont", "フォントを変更\nフォント"}},
       {ID_VIEW_FORECOLOR, {"Change the forecolor\nForecolor", "前景を変更\n前景"}},
@@ -59,7 +60,7 @@ const std::map<int, Row>& Table() {
       {ID_EDIT_UNDO, {"Undo the last action\nUndo", "直前に行った動作を元に戻す\n元に戻す"}},
       {ID_APP_ABOUT, {"About the copyright and version\nAbout Quorvin", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nQuorvin について"}},
       {ID_APP_EXIT, {nullptr, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"}},
-      {ID_HELP_USING, {"Display shorcut key\nUsing help", "主にはショットカットの説明\n使い方説明"}},
+      {ID_HELP_USING, {"Display the shortcut keys\nUsing help", "主にはショットカットの説明\n使い方説明"}},
       {ID_NEXT_PANE, {nullptr, "次のｳｨﾝﾄﾞｳに切り替える\n次のﾍﾟｲﾝ"}},
       {ID_PREV_PANE, {nullptr, "前のｳｨﾝﾄﾞｳに切り替える\n前のﾍﾟｲﾝ"}},
       {ID_VIEW_TOOLBAR, {"Show or hide the toolbar\nToggle ToolBar", "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"}},
@@ -95,3 +96,65 @@ std::string CommandToolTip(int id) {
   const size_t nl = s.find('\n');
   return nl == std::string::npos ? std::string() : s.substr(nl + 1);
 }
+
+namespace {
+
+const std::unordered_map<std::string, const char*>& EnglishDialogTexts() {
+  static const std::unordered_map<std::string, const char*> table = {
+      // The folder page of Convert Files.
+      {"フォルダ選択", "Folders"},
+      {"変換元：", "Source:"},
+      {"変換先：", "Destination:"},
+      {"選択", "Browse..."},
+      {"サブフォルダを含む", "Include subfolders"},
+      {"既存のファイルを置き換える", "Replace existing files"},
+      {"ファイルのフォーマット", "File format"},
+      {"変更しない", "Keep the format"},
+      {"変更する", "Convert to"},
+      // The size page.
+      {"サイズ", "Size"},
+      {"倍率", "Percentage"},
+      {"縦横比を固定する", "Keep the aspect ratio"},
+      {"幅：", "Width:"},
+      {"高さ：", "Height:"},
+      // The flip and rotate page.
+      {"反転と回転", "Flip and Rotate"},
+      {"水平", "Horizontal"},
+      {"垂直", "Vertical"},
+      {"左", "Left"},
+      {"右", "Right"},
+      // The JPEG page.
+      {"JPGファイルの設定", "JPEG Settings"},
+      {"精度：", "Quality:"},
+      {"整数を入力してください。", "Please enter a whole number."},
+      {"%1 から %2 までの整数を入力してください。", "Please enter a whole number from %1 to %2."},
+      // The file-type page of Option.
+      {"ファイル関連", "File Types"},
+      {"コンテキストメニューに関する設定です。\n"
+       "ファイルをチェックした場合、エクスプローラでそのタイプのファイルに右クリックすると本プログラムで開くというアイテムが出てきます。",
+       "Show Quorvin in the file manager's Open With menu.\n"
+       "Files of the ticked types offer to open with the program below; their default application stays as it is."},
+      {"変更", "C&hange..."},
+      {"全て選択", "&Select All"},
+      {"クリア", "C&lear"},
+      // The progress dialog and the sheets' buttons.
+      {"から", "From"},
+      {"まで", "To"},
+      {"ｷｬﾝｾﾙ", "Cancel"},
+      {"キャンセル", "Cancel"},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string DialogText(const char* japanese, bool japaneseSet) {
+  if (japaneseSet) return japanese;
+  const auto& table = EnglishDialogTexts();
+  const auto it = table.find(japanese);
+  return it == table.end() ? std::string(japanese) : std::string(it->second);
+}
+
+std::string DialogText(const char* japanese) { return DialogText(japanese, ResourceLanguageIsJapanese()); }
+
+QString DialogString(const char* japanese) { return QString::fromStdString(DialogText(japanese)); }

@@ -2,6 +2,7 @@
 // The string tables, English and Japanese. The Japanese set is used when the locale's
 // language is Japanese.
 
+#include <QString>
 #include <string>
 
 // Chooses the active set, once at start-up.
@@ -15,3 +16,11 @@ std::string CommandPrompt(int id);
 std::string CommandToolTip(int id);
 // The start-up failure message (Japanese set only).
 inline constexpr int IDS_OLE_INIT_FAILED = 100;
+
+// A text of the dialogs whose resources are written in Japanese only (the conversion pages,
+// the file-type page, the progress dialog): as written in the Japanese set, its English
+// counterpart in the English set. A text without one is returned as written.
+std::string DialogText(const char* japanese);
+std::string DialogText(const char* japanese, bool japaneseSet);
+// The same as the text to show.
+QString DialogString(const char* japanese);

@@ -14,6 +14,7 @@ CFindBar::CFindBar(bool bJapanese, QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(4, 2, 4, 2);
   m_pEdit = new QLineEdit(this);
   m_pEdit->setObjectName("findText");
+  m_pEdit->installEventFilter(this);
   m_pCase = new QCheckBox(bJapanese ? QString("大文字と小文字を区別") : QString("Match case"), this);
   m_pCase->setObjectName("findMatchCase");
   m_pWord = new QCheckBox(bJapanese ? QString("単語単位") : QString("Whole word"), this);
@@ -56,14 +57,24 @@ void CFindBar::Open() {
   m_pEdit->selectAll();
 }
 
+bool CFindBar::eventFilter(QObject* watched, QEvent* event) {
+  // Enter finds (with Shift backwards) and Escape closes, before the field sees them.
+  if (watched == m_pEdit && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event))) return true;
+  return QWidget::eventFilter(watched, event);
+}
+
 void CFindBar::keyPressEvent(QKeyEvent* e) {
+  if (!HandleKey(e)) QWidget::keyPressEvent(e);
+}
+
+bool CFindBar::HandleKey(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: Q_EMIT FindRequested(!(e->modifiers() & Qt::ShiftModifier)); return;
+    case Qt::Key_Enter: Q_EMIT FindRequested(!(e->modifiers() & Qt::ShiftModifier)); return true;
     case Qt::Key_Escape:
       hide();
       Q_EMIT Closed();
-      return;
-    default: QWidget::keyPressEvent(e);
+      return true;
+    default: return false;
   }
 }

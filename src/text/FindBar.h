@@ -27,8 +27,11 @@ Q_SIGNALS:
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool HandleKey(QKeyEvent* e);
+
   QLineEdit* m_pEdit;
   QCheckBox* m_pCase;
   QCheckBox* m_pWord;

@@ -120,6 +120,7 @@ void CQuorvinView::ResetView() {
   m_model.SetLines(GetDocument() ? &GetDocument()->m_arrLines : nullptr);
   m_model.ResetState();
   m_layout.Clear();
+  m_lastMatch = FindMatch{};
   m_bCaretCreated = false;
 }
 
@@ -526,10 +527,22 @@ void CQuorvinView::FindNext(bool bForward) {
   query.bMatchCase = m_pFindBar->MatchCase();
   query.bWholeWord = m_pFindBar->WholeWord();
   query.nCodePage = m_wCodePage;
-  // Forwards from the selection's end, backwards from its start.
-  const bool anchorFirst = ComparePositions(m_model.m_nAnchorCol, m_model.m_nAnchorRow, m_model.m_nEndCol, m_model.m_nEndRow) <= 0;
-  const int col = bForward == anchorFirst ? m_model.m_nEndCol : m_model.m_nAnchorCol;
-  const int row = bForward == anchorFirst ? m_model.m_nEndRow : m_model.m_nAnchorRow;
+  // Forwards from the selection's end, backwards from its start. The caret still at the
+  // end of the last match counts as that match, as Shift (for Shift+F3) empties the
+  // selection before the key arrives.
+  int col1 = m_model.m_nAnchorCol, row1 = m_model.m_nAnchorRow, col2 = m_model.m_nEndCol, row2 = m_model.m_nEndRow;
+  if (ComparePositions(col1, row1, col2, row2) > 0) {
+    std::swap(col1, col2);
+    std::swap(row1, row2);
+  }
+  if (m_lastMatch.bFound && m_model.m_nCaretRow == static_cast<int>(m_lastMatch.nLine) &&
+      m_model.m_nCaretCol == static_cast<int>(m_lastMatch.nCol + m_lastMatch.nLength)) {
+    row1 = row2 = m_model.m_nCaretRow;
+    col1 = static_cast<int>(m_lastMatch.nCol);
+    col2 = m_model.m_nCaretCol;
+  }
+  const int col = bForward ? col2 : col1;
+  const int row = bForward ? row2 : row1;
   const size_t from = doc->m_arrLines.Start(static_cast<size_t>(row)) + static_cast<size_t>(std::max(col, 0));
   doc->StartFind(query, from, bForward);
   m_findTimer.start();
@@ -555,6 +568,7 @@ void CQuorvinView::PollFind() {
   m_pFindBar->SetMessage(match.bWrapped ? (ja ? QString("先頭（末尾）から続けて検索しました") : QString("Continued from the other end"))
                                         : QString());
   // The match becomes the selection, the caret at its end.
+  m_lastMatch = match;
   SyncClientSize();
   m_model.m_bScrollMode = false;
   m_model.m_nAnchorRow = m_model.m_nCaretRow = static_cast<int>(match.nLine);

@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "frame/ViewBase.h"
 #include "text/LineLayout.h"
+#include "text/TextFind.h"
 #include "text/TextModel.h"
 
 class QPainter;
@@ -116,5 +117,6 @@ private:
   bool m_bSyncingBars = false;
   bool m_bStatusPending = false;
   CFindBar* m_pFindBar = nullptr;
+  FindMatch m_lastMatch;
   QTimer m_findTimer;
 };

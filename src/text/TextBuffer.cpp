@@ -62,18 +62,16 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
   }
 }
 
-// Writing to each page of a private mapping gives it a copy of its own, which no later
-// change of the file reaches.
+// The mapped pages moved into memory of our own, at the same addresses: a copy-on-write
+// page would not do, as a truncation takes those away too.
 void CopyMappedPages(MappingSlot& slot) {
   auto* begin = reinterpret_cast<char*>(slot.begin.load());
   const size_t bytes = slot.fileBytes.load();
   if (!begin || bytes == 0) return;
-  if (::mprotect(begin, bytes, PROT_READ | PROT_WRITE) != 0) return;
-  for (size_t i = 0; i < bytes; i += g_nPageSize) {
-    volatile char* page = begin + i;
-    *page = *page;
-  }
-  ::mprotect(begin, bytes, PROT_READ);
+  void* copy = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (copy == MAP_FAILED) return;
+  std::memcpy(copy, begin, bytes);
+  if (::mremap(copy, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, begin) == MAP_FAILED) ::munmap(copy, bytes);
 }
 
 // Another program is about to open a leased file for writing or to truncate it (the

@@ -74,3 +74,33 @@ TEST(PathServices, FileInfoTextUsesStoredUniversalTime) {
   EXPECT_EQ(missing.attributes, -1);
   EXPECT_EQ(missing.text, "gone.txt ");
 }
+
+TEST(PathServices, FileUrisNameLocalPaths) {
+  const struct {
+    const char* uri;
+    std::optional<std::string> path;
+  } rows[] = {
+      {"file:///home/a/b.png", "/home/a/b.png"},
+      {"file:///home/a%20b/%22q%22.png", "/home/a b/\"q\".png"},
+      {"FILE://localhost/x", "/x"},
+      {"file:///caf%E9%c3", "/caf\xe9\xc3"},  // bytes, whatever their encoding
+      {"file:///a.png?x=1#frag", "/a.png"},
+      {"file://otherhost/x", std::nullopt},
+      {"file:///bad%2", std::nullopt},
+      {"file:///bad%zz", std::nullopt},
+      {"file:///nul%00byte", std::nullopt},
+      {"file:relative", std::nullopt},
+      {"/plain/path", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& r : rows) EXPECT_EQ(PathFromFileUri(r.uri), r.path) << r.uri;
+}
+
+TEST(PathServices, AMissingPathFallsBackToItsNearestFolder) {
+  test::TempDir dir;
+  const std::string file = dir.Write("sub/a.txt", "x");
+  EXPECT_EQ(NearestExistingPath(file), file);
+  EXPECT_EQ(NearestExistingPath(dir.File("sub/missing/deeper/b.jpg")), dir.File("sub"));
+  EXPECT_EQ(NearestExistingPath("/qzx-no-such-folder/b.jpg"), "/");
+}
+

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QImage>
 #include <QProcess>
+#include <sys/stat.h>
+#include <QUrl>
 #include <QSettings>
 #include <QFile>
 #include <cstdlib>
@@ -25,7 +27,7 @@ struct RunResult {
 class ProgramRun {
 public:
   ProgramRun() { m_config = m_home.MakeDir(".config"); }
-  RunResult Start(const QStringList& args) const {
+  RunResult Start(const QStringList& args, const QString& lang = {}) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(m_home.Path()));
@@ -34,16 +36,17 @@ public:
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("LANG");
     env.remove("LC_ALL");
+    if (!lang.isEmpty()) env.insert("LC_ALL", lang);
     p.setProcessEnvironment(env);
     p.start(QUORVIN_BINARY, args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
   }
-  QJsonObject State(QStringList args) const {
+  QJsonObject State(QStringList args, const QString& lang = {}) const {
     const std::string file = m_home.File("state.json");
     args << "--state" << QString::fromStdString(file);
-    const RunResult r = Start(args);
+    const RunResult r = Start(args, lang);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(file))).object();
   }
@@ -179,3 +182,90 @@ TEST(Scripting, CommandsAfterATreeSelectionReachTheShownView) {
   EXPECT_EQ(p["zoomText"].toString(), "150%");
   EXPECT_TRUE(p["refused"].toArray().isEmpty());
 }
+
+// The dialogs written in Japanese speak English under an English locale, and stay as
+// written under a Japanese one; the state names the dialog on top and its texts.
+TEST(Scripting, DialogTextsFollowTheLocale) {
+  const struct {
+    const char* command;
+    const char* lang;
+    const char* title;
+    std::vector<const char*> texts;
+  } cases[] = {
+      {"32838", "C.UTF-8", "Convert Files",
+       {"Folders", "Size", "Flip and Rotate", "JPEG Settings", "Source:", "Include subfolders", "Keep the aspect ratio",
+        "Quality:", "Horizontal", "Cancel"}},
+      {"32838", "ja_JP.UTF-8", "Convert Files", {"フォルダ選択", "サイズ", "反転と回転", "JPGファイルの設定", "キャンセル"}},
+      {"32781", "C.UTF-8", "Option", {"File Types", "Select All", "Clear", "Change...", "Cancel"}},
+      {"32781", "ja_JP.UTF-8", "Option", {"ファイル関連", "全て選択", "クリア", "変更", "キャンセル"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.lang);
+    ProgramRun run;
+    const QJsonObject dialog = run.State({"--command", c.command}, c.lang)["dialog"].toObject();
+    EXPECT_EQ(dialog["title"].toString(), c.title);
+    QStringList shown;
+    for (const QJsonValue& t : dialog["texts"].toArray()) shown << t.toString();
+    for (const char* text : c.texts) EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+    // Every text of the English set is English.
+    if (std::string(c.lang) == "C.UTF-8")
+      for (const QString& text : shown)
+        for (QChar ch : text) EXPECT_LT(ch.unicode(), 0x80) << text.toStdString();
+  }
+}
+
+// What a file manager or a user hands over: a file:// URI, a path that is gone, several paths.
+TEST(Scripting, CommandLinePathsAreOpenedOrAnswered) {
+  ProgramRun run;
+  const std::string text = run.Home().Write("notes dir/a b.txt", "one\ntwo\n");
+  const std::string uri = "file://" + QUrl::fromLocalFile(QString::fromStdString(text)).toEncoded(QUrl::RemoveScheme).toStdString();
+  QJsonObject s = run.State({QString::fromStdString(uri)});
+  EXPECT_EQ(s["viewKind"].toInt(), 1) << uri;
+  EXPECT_EQ(s["document"].toObject()["lineCount"].toInt(), 2);
+  EXPECT_TRUE(s["messages"].toArray().isEmpty());
+
+  const std::string missing = run.Home().File("notes dir/gone/b.jpg");
+  s = run.State({QString::fromStdString(missing)});
+  EXPECT_EQ(s["viewKind"].toInt(), 0);
+  EXPECT_EQ(s["tree"].toObject()["selectedPath"].toString().toStdString(), run.Home().File("notes dir"));
+  ASSERT_EQ(s["messages"].toArray().size(), 1);
+  EXPECT_TRUE(s["messages"][0].toString().contains("does not exist")) << s["messages"][0].toString().toStdString();
+
+  s = run.State({QString::fromStdString(text), QString::fromStdString(missing), "second.png"});
+  EXPECT_EQ(s["viewKind"].toInt(), 1);
+  ASSERT_EQ(s["messages"].toArray().size(), 1);
+  const QString said = s["messages"][0].toString();
+  EXPECT_TRUE(said.contains("not opened") && said.contains(QString::fromStdString(missing)) && said.contains("second.png"))
+      << said.toStdString();
+}
+
+// The keys people expect from other viewers, typed as a user does: picture shown, focus
+// moved to it with F6, and the keys that were there before keep their meaning.
+TEST(Scripting, ViewerKeysTurnPagesZoomAndLeave) {
+  ProgramRun run;
+  run.Home().MakeDir("pics");
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    ASSERT_TRUE(img.save(QString::fromStdString(run.Home().File(std::string("pics/") + name)), "PNG"));
+  }
+  const QString a = QString::fromStdString(run.Home().File("pics/a.png"));
+  const auto shown = [](const QJsonObject& s) { return s["document"].toObject()["shownPath"].toString(); };
+  QJsonObject s = run.State({"--select", a, "--key", "F6", "--key", "Space", "--key", "PgDown"});
+  EXPECT_TRUE(shown(s).endsWith("/pics/c.png")) << shown(s).toStdString();
+  s = run.State({"--select", a, "--key", "F6", "--key", "Right", "--key", "PgUp", "--key", "Right", "--key", "Left"});
+  EXPECT_TRUE(shown(s).endsWith("/pics/a.png")) << shown(s).toStdString();
+  s = run.State({"--select", a, "--key", "F6", "--key", "Ctrl++", "--key", "Ctrl++"});
+  const QString zoomed = s["zoomText"].toString();
+  s = run.State({"--select", a, "--key", "F6", "--key", "Ctrl++", "--key", "Ctrl+0"});
+  EXPECT_NE(zoomed, s["zoomText"].toString());
+  EXPECT_EQ(s["picture"].toObject()["scale"].toDouble(), 1.0);
+  s = run.State({"--select", a, "--key", "F6", "--key", "F11"});
+  EXPECT_TRUE(s["fullScreen"].toBool());
+  // Ctrl+Q ends the run at once, as File -> Exit does: no state is written after it.
+  const RunResult r = run.Start({"--key", "Ctrl+Q", "--state", QString::fromStdString(run.Home().File("after.json"))});
+  EXPECT_EQ(r.exitCode, 0);
+  struct stat st {};
+  EXPECT_NE(::stat(run.Home().File("after.json").c_str(), &st), 0) << "Ctrl+Q did not end the program";
+}
+

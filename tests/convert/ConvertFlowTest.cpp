@@ -93,7 +93,7 @@ TEST(ConvertFlow, TheFrameShowsProgressAndCarriesCancelBack) {
   EXPECT_EQ(dlg->Progress()->value(), 4);
   EXPECT_EQ(dlg->FromLabel()->text(), "sub/a b.jpg");
   EXPECT_EQ(dlg->ToLabel()->text(), "sub/a b.jpg");
-  EXPECT_EQ(dlg->CancelButton()->text(), QString::fromUtf8("ｷｬﾝｾﾙ"));
+  EXPECT_EQ(dlg->CancelButton()->text(), "Cancel");
 
   // Each press asks again; the dialog stays until the end message.
   g_bConvertCancel = 0;

@@ -83,7 +83,7 @@ TEST(FileProgress, LaidOutInDialogUnits) {
   EXPECT_EQ(dlg.width(), 218 * fm.averageCharWidth() / 4);
   EXPECT_EQ(dlg.height(), 55 * fm.height() / 8);
   EXPECT_LT(dlg.Progress()->geometry().right(), dlg.CancelButton()->geometry().left());
-  EXPECT_EQ(dlg.FromLabel()->text(), QString::fromUtf8("から"));
+  EXPECT_EQ(dlg.FromLabel()->text(), "From");
   dlg.CancelButton()->click();  // no owner: nothing to tell, nothing breaks
 }
 

@@ -124,9 +124,9 @@ TEST(ConvertPages, JpegQualityIsValidatedAndWrittenOnOk) {
     bool accepted;
     const char* message;
   } rows[] = {
-      {"0", false, "1 から 100 までの整数を入力してください。"},
-      {"101", false, "1 から 100 までの整数を入力してください。"},
-      {"abc", false, "整数を入力してください。"},
+      {"0", false, "Please enter a whole number from 1 to 100."},
+      {"101", false, "Please enter a whole number from 1 to 100."},
+      {"abc", false, "Please enter a whole number."},
       {"75", true, nullptr},
   };
   for (const auto& r : rows) {

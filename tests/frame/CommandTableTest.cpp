@@ -9,6 +9,7 @@
 
 TEST(CommandTable, EveryRowIsComplete) {
   std::set<int> ids;
+  std::set<QString> allKeys;
   std::set<std::pair<int, int>> slots;
   for (const CommandDef& row : CommandTable()) {
     for (int id = row.id; id <= row.idLast; ++id) EXPECT_TRUE(ids.insert(id).second) << "twice: " << id;
@@ -23,6 +24,10 @@ TEST(CommandTable, EveryRowIsComplete) {
     for (const auto* keys : {&row.keys, &row.extraKeys})
       for (const char* k : *keys)
         EXPECT_FALSE(QKeySequence(k, QKeySequence::PortableText).isEmpty()) << row.name << " " << k;
+    // A key means one command.
+    for (const auto* keys : {&row.keys, &row.extraKeys})
+      for (const char* k : *keys)
+        EXPECT_TRUE(allKeys.insert(QKeySequence(k, QKeySequence::PortableText).toString()).second) << "twice: " << k;
   }
   EXPECT_EQ(FindCommand(12345), nullptr);
 }
@@ -50,7 +55,9 @@ TEST(CommandTable, DerivedListsFollowTheRows) {
     int id;
   } keys[] = {{"Ctrl+C", ID_EDIT_COPY}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Del", ID_EDIT_CUT},
               {"Backspace", ID_FILE_UP}, {"Shift+F6", ID_PREV_PANE}, {"Ctrl+Return", ID_VIEW_FULLSCREEN},
-              {"Ctrl+Shift+Down", ID_IMAGE_MIRROR_VERTICAL}};
+              {"Ctrl+Shift+Down", ID_IMAGE_MIRROR_VERTICAL}, {"F11", ID_VIEW_FULLSCREEN}, {"Ctrl+Q", ID_APP_EXIT},
+              {"Ctrl++", ID_ZOOM_IN}, {"Ctrl+=", ID_ZOOM_IN}, {"Ctrl+-", ID_ZOOM_OUT}, {"Ctrl+0", ID_ZOOM_FULL},
+              {"Ctrl+F", ID_EDIT_FIND}};
   for (const Row& r : keys) {
     int found = 0;
     for (const AcceleratorDef& acc : AcceleratorTable())

@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 
+#include "../framewidgets/Screenshots.h"
 #include "MediaTestSupport.h"
 #include "TestSupport.h"
 #include "app/FileTypes.h"
@@ -23,6 +24,7 @@
 #include "frame/MainFrame.h"
 #include "frame/QuorvinCombo.h"
 #include "media/MediaBar.h"
+#include "media/MediaImages.h"
 #include "media/MediaView.h"
 #include "platform/mci/Mci.h"
 #include "resources/CommandIds.h"
@@ -203,6 +205,47 @@ TEST_F(MediaViewTest, BarPlayStates) {
   bar->OnVolumeChange();
   EXPECT_EQ(AfxGetQuorvinApp()->m_nMediaVolume, -64);
   EXPECT_EQ(r.sent.back(), "setaudio QuorvinMedia volume to 640");
+}
+
+// The players' keys in the media view, and a bar that stays legible on a dark palette.
+TEST_F(MediaViewTest, KeysPlayPauseAndStepAndTheBarFollowsADarkPalette) {
+  Recorder& r = NewRecorder();
+  r.answers["status QuorvinMedia length"] = {0, "1500"};
+  r.answers["status QuorvinMedia speed"] = {0, "1000"};
+  CMediaView* view = FakeView(r);
+  CMediaBar* bar = view->Bar();
+  Open(view, "/m/song.wav");
+  ASSERT_EQ(bar->m_nState, CMediaBar::PLAYING);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(bar->m_nState, CMediaBar::PAUSED);
+  const int at = bar->m_sliderPos.GetPos();
+  QTest::keyClick(view, Qt::Key_L);
+  EXPECT_EQ(bar->m_sliderPos.GetPos(), at + 1);
+  QTest::keyClick(view, Qt::Key_J);
+  EXPECT_EQ(bar->m_sliderPos.GetPos(), at);
+  QTest::keyClick(view, Qt::Key_K);
+  EXPECT_EQ(bar->m_nState, CMediaBar::PLAYING);
+  QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);  // not a player key
+  EXPECT_EQ(bar->m_nState, CMediaBar::PLAYING);
+
+  const QPalette light = QApplication::palette();
+  QPalette dark;
+  for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0x30, 0x30, 0x30)}, {QPalette::WindowText, QColor(Qt::white)},
+                              {QPalette::Button, QColor(0x35, 0x35, 0x35)}, {QPalette::ButtonText, QColor(Qt::white)},
+                              {QPalette::Light, QColor(0x50, 0x50, 0x50)}, {QPalette::Mid, QColor(0x28, 0x28, 0x28)},
+                              {QPalette::Dark, QColor(0x18, 0x18, 0x18)}, {QPalette::Base, QColor(0x20, 0x20, 0x20)}})
+    dark.setColor(role, colour);
+  QApplication::setPalette(dark);
+  CMediaView* darkView = FakeView(NewRecorder());
+  darkView->resize(500, 200);
+  KeepScreenshot(darkView->Bar()->grab().toImage(), "media-bar-dark");
+  // The play image (its middle) stands out from the bar's face in either palette.
+  const auto playInk = [] { return qGray(LoadStripImage(IDB_BUTTONS_OUT, 26, 0).pixel(13, 13)); };
+  EXPECT_GT(playInk(), 200);
+  EXPECT_LT(qGray(LoadMediaBitmap(IDB_POS_CHANNEL).pixel(0, 0)), 80);
+  QApplication::setPalette(light);
+  EXPECT_LT(playInk(), 100);
 }
 
 TEST_F(MediaViewTest, FailedOpenShowsTheErrorAndKeepsTheBar) {

@@ -135,7 +135,7 @@ TEST(DesktopEntry, ProgramPathAndFileNameStayOneArgumentEach) {
   dir.Write("bin with \"quotes\" 'single' $HOME `x` \\ back;|&<>*?#()~\nline/view er",
             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + out + "'\ntouch '" + out + ".done'\n");
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-  const std::string entry = dir.Write("q.desktop", BuildDesktopEntry("image/png", program));
+  const std::string entry = dir.Write("q.desktop", BuildDesktopEntry(program));
   const std::string file = dir.Write("a \"b\" $(touch pwned) `c` %u; d\n.png", "x");
 
   EXPECT_EQ(LaunchAndCollect(entry, file, out), std::vector<std::string>{file});
@@ -148,7 +148,7 @@ TEST(DesktopEntry, PathsADesktopEntryCannotHoldAreRefused) {
   EXPECT_EQ(BuildExecLine("/opt/caf\xe9/quorvin"), "");
   EXPECT_EQ(BuildExecLine("/opt/100%/quorvin"), "");
   EXPECT_EQ(BuildExecLine("/opt/quorvin"), "\"/opt/quorvin\" %f");
-  EXPECT_EQ(ReadExecLine(BuildDesktopEntry("text/plain", "/opt/quorvin")), "\"/opt/quorvin\" %f");
+  EXPECT_EQ(ReadExecLine(BuildDesktopEntry("/opt/quorvin")), "\"/opt/quorvin\" %f");
 }
 
 // -------------------------------------------------------------- adding and removing
@@ -157,34 +157,50 @@ using OpenWithEntry = XdgHome;
 
 TEST_F(OpenWithEntry, AddThenRemoveKeepsTheUsersOwnAssociations) {
   const std::string mine =
-      "# my defaults\n[Default Applications]\nimage/png=eog.desktop\n\n[Added Associations]\nimage/png=gimp.desktop;\n";
+      "# my defaults\n[Default Applications]\nimage/png=eog.desktop\ntext/plain=vim.desktop\n\n"
+      "[Added Associations]\nimage/png=gimp.desktop;\n[Removed Associations]\ntext/plain=quorvin-open-with.desktop;\n";
   m_home.Write("config/mimeapps.list", mine);
 
   EXPECT_EQ(AddOpenWith("image/png", m_program), ASSOC_OK);
+  EXPECT_EQ(AddOpenWith("text/plain", m_program), ASSOC_OK);
   EXPECT_TRUE(HasOpenWith("image/png"));
-  EXPECT_EQ(List(), "# my defaults\n[Default Applications]\nimage/png=eog.desktop\n\n[Added Associations]\n"
-                    "image/png=gimp.desktop;quorvin-open-image-png.desktop;\n");
-  EXPECT_EQ(OpenWithCommand("image/png"), "\"" + m_program + "\" %f");
-  EXPECT_TRUE(GioMime("image/png").contains("quorvin-open-image-png.desktop"));
+  // Our id goes last; a type the user took Quorvin off stays without it.
+  EXPECT_FALSE(HasOpenWith("text/plain"));
+  EXPECT_EQ(List(), "# my defaults\n[Default Applications]\nimage/png=eog.desktop\ntext/plain=vim.desktop\n\n"
+                    "[Added Associations]\nimage/png=gimp.desktop;quorvin-open-with.desktop;\n"
+                    "[Removed Associations]\ntext/plain=quorvin-open-with.desktop;\n");
+  EXPECT_EQ(OpenWithCommand(), "\"" + m_program + "\" %f");
+  EXPECT_TRUE(GioMime("image/png").contains("quorvin-open-with.desktop"));
+  EXPECT_FALSE(GioMime("text/plain").contains("quorvin-open-with.desktop"));
 
   // The same again (another extension of the type) leaves the files as they are.
-  struct stat entryBefore {}, entryAfter {};
-  ::stat(DesktopEntryPath("image/png").c_str(), &entryBefore);
+  struct stat entryBefore {}, entryAfter {}, listBefore {}, listAfter {};
+  ::stat(OpenWithEntryPath().c_str(), &entryBefore);
+  ::stat(MimeAppsListPath().c_str(), &listBefore);
   EXPECT_EQ(AddOpenWith("image/png", m_program), ASSOC_OK);
-  ::stat(DesktopEntryPath("image/png").c_str(), &entryAfter);
+  ::stat(OpenWithEntryPath().c_str(), &entryAfter);
+  ::stat(MimeAppsListPath().c_str(), &listAfter);
   EXPECT_EQ(entryBefore.st_ino, entryAfter.st_ino);
+  EXPECT_EQ(listBefore.st_ino, listAfter.st_ino);
 
   // Again with another path: the one entry now starts the other program.
   const std::string other = m_home.Write("bin2/quorvin", "#!/bin/sh\n");
   ::chmod(other.c_str(), 0755);
   EXPECT_EQ(AddOpenWith("image/png", other), ASSOC_OK);
-  EXPECT_EQ(OpenWithCommand("image/png"), "\"" + other + "\" %f");
+  EXPECT_EQ(OpenWithCommand(), "\"" + other + "\" %f");
 
+  // The entry stays while a type still offers it, and goes with the last one.
+  EXPECT_EQ(AddOpenWith("image/gif", other), ASSOC_OK);
   EXPECT_EQ(RemoveOpenWith("image/png"), ASSOC_OK);
   EXPECT_FALSE(HasOpenWith("image/png"));
-  EXPECT_EQ(List(), mine);
+  EXPECT_TRUE(HasOpenWith("image/gif"));
+  EXPECT_EQ(RemoveOpenWith("image/gif"), ASSOC_OK);
+  // Left: the user's own lines (and the default gif had until now, written down when we came).
+  const std::string left = List();
+  EXPECT_EQ(left.find("quorvin-open-with"), left.rfind("quorvin-open-with"));  // the user's removal
+  EXPECT_NE(left.find("[Added Associations]\nimage/png=gimp.desktop;\n"), std::string::npos);
   struct stat st {};
-  EXPECT_NE(::stat(DesktopEntryPath("image/png").c_str(), &st), 0);
+  EXPECT_NE(::stat(OpenWithEntryPath().c_str(), &st), 0);
   EXPECT_FALSE(GioMime("image/png").contains("quorvin-open"));
 }
 
@@ -199,12 +215,19 @@ TEST_F(OpenWithEntry, RemovingWhatIsNotThereChangesNothing) {
   EXPECT_EQ(List(), "[Added Associations]\ntext/plain=gedit.desktop;\n");
 }
 
-TEST_F(OpenWithEntry, AnEarlierRemovalOfOurEntryIsLifted) {
-  m_home.Write("config/mimeapps.list",
-               "[Removed Associations]\ntext/plain=quorvin-open-text-plain.desktop;vim.desktop;\n");
-  EXPECT_EQ(AddOpenWith("text/plain", m_program), ASSOC_OK);
-  EXPECT_EQ(List(), "[Removed Associations]\ntext/plain=vim.desktop;\n\n[Added Associations]\n"
-                    "text/plain=quorvin-open-text-plain.desktop;\n");
+TEST_F(OpenWithEntry, EarlierPerTypeEntriesAreReplaced) {
+  const std::string earlier =
+      "[Desktop Entry]\nType=Application\nName=Quorvin\nComment=Open with Quorvin\nExec=\"/old/build/quorvin\" %f\n"
+      "Icon=quorvin\nTerminal=false\nNoDisplay=true\nMimeType=image/png;\n";
+  m_home.Write("data/applications/quorvin-open-image-png.desktop", earlier);
+  // Not ours: a file of that name the user wrote for something else.
+  const std::string foreign = m_home.Write("data/applications/quorvin-open-mine.desktop", "[Desktop Entry]\nName=Mine\n");
+  m_home.Write("config/mimeapps.list", "[Added Associations]\nimage/png=gimp.desktop;quorvin-open-image-png.desktop;\n");
+  EXPECT_EQ(RemoveEarlierEntries(), std::vector<std::string>{"image/png"});
+  EXPECT_EQ(List(), "[Added Associations]\nimage/png=gimp.desktop;\n");
+  struct stat st {};
+  EXPECT_NE(::stat(m_home.File("data/applications/quorvin-open-image-png.desktop").c_str(), &st), 0);
+  EXPECT_EQ(::stat(foreign.c_str(), &st), 0);
 }
 
 TEST_F(OpenWithEntry, ADamagedListIsNeverRewritten) {
@@ -213,7 +236,7 @@ TEST_F(OpenWithEntry, ADamagedListIsNeverRewritten) {
   EXPECT_EQ(AddOpenWith("image/png", m_program), ASSOC_INVALID_DATA);
   EXPECT_EQ(List(), damaged);
   struct stat st {};
-  EXPECT_NE(::stat(DesktopEntryPath("image/png").c_str(), &st), 0);
+  EXPECT_NE(::stat(OpenWithEntryPath().c_str(), &st), 0);
 }
 
 TEST_F(OpenWithEntry, AListBehindALinkIsWrittenThroughIt) {
@@ -225,7 +248,7 @@ TEST_F(OpenWithEntry, AListBehindALinkIsWrittenThroughIt) {
   ASSERT_EQ(::lstat(MimeAppsListPath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(test::ReadFile(target), "[Default Applications]\ntext/plain=vim.desktop\n\n[Added Associations]\n"
-                                    "text/plain=quorvin-open-text-plain.desktop;\n");
+                                    "text/plain=quorvin-open-with.desktop;\n");
 }
 
 TEST_F(OpenWithEntry, NoRightsOnTheConfigFolderChangesNothing) {
@@ -242,7 +265,7 @@ TEST_F(OpenWithEntry, NoRightsOnTheConfigFolderChangesNothing) {
   ::chmod(m_home.File("config").c_str(), 0755);
   EXPECT_EQ(List(), mine);
   struct stat st {};
-  EXPECT_NE(::stat(DesktopEntryPath("text/plain").c_str(), &st), 0);
+  EXPECT_NE(::stat(OpenWithEntryPath().c_str(), &st), 0);
 }
 
 TEST(AssociationTypes, ExtensionsMapToTheDesktopsTypes) {
@@ -251,8 +274,6 @@ TEST(AssociationTypes, ExtensionsMapToTheDesktopsTypes) {
   EXPECT_EQ(MimeTypeForExtension("txt"), "text/plain");
   EXPECT_EQ(MimeTypeForExtension("qzxunknown"), "");
   EXPECT_EQ(MimeTypeForExtension(""), "");
-  EXPECT_EQ(DesktopEntryId("image/svg+xml"), "quorvin-open-image-svg_2Bxml.desktop");
-  EXPECT_EQ(DesktopEntryId("text/x-c++src"), "quorvin-open-text-x-c_2B_2Bsrc.desktop");
 }
 
 }  // namespace

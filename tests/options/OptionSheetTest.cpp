@@ -115,7 +115,7 @@ TEST_F(FiletypePage, TicksExactlyTheRecordedTypesAndOkRecordsTheTicked) {
   EXPECT_TRUE(IsRegisteredOpenWith("png"));
   EXPECT_TRUE(IsRegisteredOpenWith("mp3"));
   EXPECT_FALSE(IsRegisteredOpenWith("txt"));
-  EXPECT_EQ(Associations::OpenWithCommand("image/png"), "\"" + m_program + "\" %f");
+  EXPECT_EQ(Associations::OpenWithCommand(), "\"" + m_program + "\" %f");
 }
 
 TEST_F(FiletypePage, ClearThenOkRemovesEveryEntry) {
@@ -247,7 +247,7 @@ TEST_F(FiletypePage, TheOptionCommandRunsTheSheetOnTheApplicationsSettings) {
   ShowOptionsSheet(nullptr);
   EXPECT_EQ(title, "Option");
   EXPECT_EQ(tabs, 1);
-  EXPECT_EQ(tab, QString::fromUtf8("ファイル関連"));
+  EXPECT_EQ(tab, app->m_bJapanese ? QString::fromUtf8("ファイル関連") : QString("File Types"));
   EXPECT_EQ(buttons, 2);  // no Apply
   EXPECT_EQ(ok, "OK");
   EXPECT_EQ(cancel, app->m_bJapanese ? QString::fromUtf8("キャンセル") : QString("Cancel"));

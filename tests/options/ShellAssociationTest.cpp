@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "XdgHome.h"
 #include "app/Settings.h"
 #include "options/ShellAssociation.h"
@@ -42,7 +46,7 @@ TEST_F(ShellAssociation, FirstStartRegistersEveryShownTypeOnce) {
   EXPECT_EQ(settings.m_strRegFileTypes, VIEWABLE);
   for (const char* ext : {"txt", "jpg", "png", "gif", "mp3", "avi", "wav", "cpp"}) EXPECT_TRUE(IsRegisteredOpenWith(ext)) << ext;
   EXPECT_FALSE(IsRegisteredOpenWith("html"));  // not shown by the program
-  EXPECT_TRUE(GioMime("text/plain").contains("quorvin-open-text-plain.desktop"));
+  EXPECT_TRUE(GioMime("text/plain").contains("quorvin-open-with.desktop"));
 
   // A later start leaves everything alone, also an entry the user removed meanwhile.
   EXPECT_EQ(UnregisterOpenWith("txt"), 0);
@@ -52,6 +56,36 @@ TEST_F(ShellAssociation, FirstStartRegistersEveryShownTypeOnce) {
   EXPECT_EQ(settings.m_strRegFileTypes, VIEWABLE);
   EXPECT_FALSE(IsRegisteredOpenWith("txt"));
   EXPECT_EQ(List(), list);
+}
+
+TEST_F(ShellAssociation, ALaterStartPointsTheEntryAtTheProgramAgain) {
+  QuorvinSettings settings;
+  const std::string gone = m_home.File("moved-away/quorvin");
+  RegisterAllOnFirstRun(settings, gone);
+  ASSERT_TRUE(IsRegisteredOpenWith("png"));
+
+  // The recorded program no longer exists: the entry follows the running one.
+  RefreshShellAssociations(settings, m_program);
+  EXPECT_EQ(settings.m_strAppPathName, m_program);
+  EXPECT_EQ(Associations::OpenWithCommand(), "\"" + m_program + "\" %f");
+
+  // Installed on PATH: the entry names the program, so it survives the next move.
+  const std::string bin = m_home.MakeDir("path-bin");
+  ASSERT_EQ(::symlink(m_program.c_str(), (bin + "/quorvin").c_str()), 0);
+  const std::string oldPath = std::getenv("PATH");
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  RefreshShellAssociations(settings, m_program);
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(settings.m_strAppPathName, "quorvin");
+  EXPECT_EQ(Associations::OpenWithCommand(), "\"quorvin\" %f");
+  EXPECT_EQ(settings.m_strRegFileTypes, VIEWABLE);
+
+  // A program the user chose that still runs is kept.
+  const std::string chosen = m_home.Write("chosen/quorvin", "#!/bin/sh\n");
+  ::chmod(chosen.c_str(), 0755);
+  settings.m_strAppPathName = chosen;
+  RefreshShellAssociations(settings, m_program);
+  EXPECT_EQ(settings.m_strAppPathName, chosen);
 }
 
 }  // namespace

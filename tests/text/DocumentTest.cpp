@@ -156,7 +156,7 @@ TEST_F(DocumentTest, OpeningWidensTheTreeFilter) {
   EXPECT_EQ(Frame()->ViewKind(), VIEW_TEXT);
 }
 
-TEST_F(DocumentTest, LargeFileShrinkingWhileShownReadsAsEmptyLines) {
+TEST_F(DocumentTest, LargeFileShrinkingWhileShownKeepsItsLines) {
   // Large enough to be mapped rather than copied.
   std::string text;
   while (text.size() < CTextBuffer::MAP_THRESHOLD * 2) text += "a line of a large file\n";
@@ -166,11 +166,11 @@ TEST_F(DocumentTest, LargeFileShrinkingWhileShownReadsAsEmptyLines) {
   ASSERT_GT(count, 90000);
   EXPECT_EQ(Doc()->m_arrLines[count - 1], "a line of a large file");
   ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-  // Every line still reads, without a fault: the vanished bytes are gone, not garbage.
+  // Every line still reads as it was loaded, without a fault.
   size_t bytes = 0;
-  for (int i = 0; i < count; ++i) bytes += Doc()->m_arrLines[static_cast<size_t>(i)].size();
-  EXPECT_LT(bytes, text.size());
-  EXPECT_EQ(Doc()->m_arrLines[count - 1], "");
+  for (int i = 0; i < count; ++i) bytes += Doc()->m_arrLines[static_cast<size_t>(i)].size() + 1;
+  EXPECT_EQ(bytes, text.size());
+  EXPECT_EQ(Doc()->m_arrLines[count - 1], "a line of a large file");
   EXPECT_EQ(test::ReadFile(path), "");  // the file itself is never written
 
   // A mapped file whose size is a whole number of pages: the spare byte lies past it.

@@ -27,6 +27,7 @@
 #include "support/TestSupport.h"
 #include "text/QuorvinDoc.h"
 #include "text/QuorvinView.h"
+#include "TextFrameTest.h"
 
 namespace {
 
@@ -47,20 +48,9 @@ void WhenModalOpens(std::function<void(QWidget*)> f) {
   timer->start();
 }
 
-class TextViewTest : public ::testing::Test {
+class TextViewTest : public TextFrameTest {
 protected:
-  void SetUp() override {
-    CQuorvinApp* app = AfxGetQuorvinApp();
-    m_saved = *static_cast<QuorvinSettings*>(app);
-    Frame()->resize(900, 600);
-    test::ProcessEvents();
-  }
-  void TearDown() override { static_cast<QuorvinSettings&>(*AfxGetQuorvinApp()) = m_saved; }
-
-  CMainFrame* Frame() const { return m_fixture.Frame(); }
-  CQuorvinDoc* Doc() const { return m_fixture.Doc(); }
-  CQuorvinView* View() const { return dynamic_cast<CQuorvinView*>(Frame()->GetRightView()); }
-  CTextModel& Model() const { return View()->Model(); }
+  TextViewTest() : TextFrameTest(900) {}
 
   CQuorvinView* Open(const std::string& path) {
     EXPECT_TRUE(Doc()->OnOpenDocument(path));
@@ -101,10 +91,6 @@ protected:
     return image;
   }
   static std::string Sample(const char* name) { return std::string(QUORVIN_SOURCE_DIR) + "/samples/" + name; }
-
-  test::TempDir m_dir;
-  test::FrameFixture m_fixture;
-  QuorvinSettings m_saved;
 };
 
 TEST_F(TextViewTest, DefaultsGiveLinePitchAndTabStops) {

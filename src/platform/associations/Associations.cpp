@@ -1,6 +1,10 @@
 #include "platform/associations/Associations.h"
 
 #include <QMimeDatabase>
+#include <algorithm>
+#include <dirent.h>
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -112,6 +116,118 @@ bool FileExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+constexpr const char* ENTRY_ID = "quorvin-open-with.desktop";
+// Earlier versions wrote one entry per type, named this prefix and the type.
+constexpr const char* EARLIER_ENTRY_PREFIX = "quorvin-open-";
+
+bool IsOurEntryId(const std::string& id) {
+  return id.rfind(EARLIER_ENTRY_PREFIX, 0) == 0 && id.size() > 8 && id.compare(id.size() - 8, 8, ".desktop") == 0;
+}
+
+// The ":"-separated items of an environment variable (or of the fallback when it is unset).
+std::vector<std::string> ListVariable(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  const std::string text = value && value[0] ? value : fallback;
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(':', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) items.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
+}
+
+std::vector<std::string> FolderList(const char* variable, const char* fallback) {
+  std::vector<std::string> folders;
+  for (std::string folder : ListVariable(variable, fallback)) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder[0] == '/') folders.push_back(folder);
+  }
+  return folders;
+}
+
+// Every mimeapps.list the desktop reads, in its order of precedence.
+std::vector<std::string> AllMimeAppsLists() {
+  std::vector<std::string> folders;
+  if (!ConfigHome().empty()) folders.push_back(ConfigHome());
+  for (const std::string& f : FolderList("XDG_CONFIG_DIRS", "/etc/xdg")) folders.push_back(f);
+  if (!ApplicationsFolder().empty()) folders.push_back(ApplicationsFolder());
+  for (const std::string& f : FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) folders.push_back(f + "/applications");
+  // Desktop-specific lists ("gnome-mimeapps.list") come before the plain one of a folder.
+  std::vector<std::string> prefixes;
+  for (std::string name : ListVariable("XDG_CURRENT_DESKTOP", "")) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    prefixes.push_back(name + "-");
+  }
+  prefixes.push_back("");
+  std::vector<std::string> lists;
+  for (const std::string& folder : folders)
+    for (const std::string& prefix : prefixes) lists.push_back(folder + "/" + prefix + "mimeapps.list");
+  return lists;
+}
+
+bool IsInstalled(const std::string& id) {
+  GDesktopAppInfo* info = g_desktop_app_info_new(id.c_str());
+  if (!info) return false;
+  g_object_unref(info);
+  return true;
+}
+
+// True when some mimeapps.list names an installed default for exactly this type: that one
+// stays the default whatever else offers the type.
+bool HasExplicitDefault(const std::string& mimeType) {
+  for (const std::string& path : AllMimeAppsLists()) {
+    std::string bytes;
+    CMimeAppsList list;
+    if (ReadBytes(path, bytes) != ASSOC_OK || !list.Parse(bytes)) continue;
+    for (const std::string& id : list.List(DEFAULT_APPLICATIONS, mimeType))
+      if (IsInstalled(id)) return true;
+  }
+  return false;
+}
+
+// The application the type opens with when our entry is left out of the count.
+std::string DefaultWithoutUs(const std::string& mimeType) {
+  std::string found;
+  GList* all = g_app_info_get_all_for_type(mimeType.c_str());
+  for (GList* item = all; item && found.empty(); item = item->next) {
+    const char* id = g_app_info_get_id(G_APP_INFO(item->data));
+    if (id && !IsOurEntryId(id)) found = id;
+  }
+  g_list_free_full(all, g_object_unref);
+  return found;
+}
+
+// Makes sure adding our entry leaves the type's default where it is. Without a default of
+// its own the desktop takes the first application added for the type, which would be ours:
+// so the application the type opens with until now is added first, ahead of ours. (A line
+// under [Default Applications] would do the same for the desktop's own lookup, but would
+// change what other tools, which never look at parent types, report as the default.)
+// False when nothing changed.
+bool KeepDefault(CMimeAppsList& list, const std::string& mimeType) {
+  // A default the user set for the type is theirs to keep or mend.
+  if (!list.List(DEFAULT_APPLICATIONS, mimeType).empty() || HasExplicitDefault(mimeType)) return false;
+  for (const std::string& id : list.List(ADDED_ASSOCIATIONS, mimeType))
+    if (!IsOurEntryId(id) && IsInstalled(id)) return false;
+  const std::string current = DefaultWithoutUs(mimeType);
+  return !current.empty() && list.Add(ADDED_ASSOCIATIONS, mimeType, current);
+}
+
+// Our entry as it stands: its bytes, ASSOC_NOT_FOUND when there is none.
+long ReadEntry(std::string& text) { return ReadBytes(OpenWithEntryPath(), text); }
+
+// Writes the entry with the program (a new file, or one whose program changed).
+long WriteEntry(const std::string& programPath) {
+  const std::string entry = BuildDesktopEntry(programPath);
+  if (entry.empty()) return ASSOC_INVALID_DATA;
+  std::string current;
+  if (ReadEntry(current) == ASSOC_OK && current == entry) return ASSOC_OK;
+  if (const long made = MakeFolders(ApplicationsFolder()); made != ASSOC_OK) return made;
+  return WriteAtomically(OpenWithEntryPath(), entry);
+}
+
 }  // namespace
 
 std::string MimeTypeForExtension(const std::string& extension) {
@@ -123,26 +239,11 @@ std::string MimeTypeForExtension(const std::string& extension) {
   return type.name().toStdString();
 }
 
-std::string DesktopEntryId(const std::string& mimeType) {
-  // "image/svg+xml" -> "quorvin-open-image-svg_2Bxml.desktop": a file name the desktop
-  // accepts as an id; every other byte is written as _ and two hex digits.
-  static const char hex[] = "0123456789ABCDEF";
-  std::string id = "quorvin-open-";
-  for (unsigned char c : mimeType) {
-    if (c == '/') id += '-';
-    else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-') id += static_cast<char>(c);
-    else {
-      id += '_';
-      id += hex[c >> 4];
-      id += hex[c & 15];
-    }
-  }
-  return id + ".desktop";
-}
+std::string OpenWithEntryId() { return ENTRY_ID; }
 
-std::string DesktopEntryPath(const std::string& mimeType) {
+std::string OpenWithEntryPath() {
   const std::string folder = ApplicationsFolder();
-  return folder.empty() ? folder : folder + "/" + DesktopEntryId(mimeType);
+  return folder.empty() ? folder : folder + "/" + ENTRY_ID;
 }
 
 std::string MimeAppsListPath() {
@@ -152,56 +253,90 @@ std::string MimeAppsListPath() {
 
 long AddOpenWith(const std::string& mimeType, const std::string& programPath) {
   if (mimeType.empty() || !HaveFolders()) return ASSOC_NOT_FOUND;
-  const std::string entry = BuildDesktopEntry(mimeType, programPath);
-  if (entry.empty()) return ASSOC_INVALID_DATA;
+  if (BuildDesktopEntry(programPath).empty()) return ASSOC_INVALID_DATA;
   CMimeAppsList list;
   if (const long loaded = LoadList(list); loaded != ASSOC_OK) return loaded;
-
-  const std::string path = DesktopEntryPath(mimeType);
-  const bool existed = FileExists(path);
-  std::string current;
-  // The same entry again (a second extension of the type) is left as it is.
-  if (!existed || ReadBytes(path, current) != ASSOC_OK || current != entry) {
-    if (const long made = MakeFolders(ApplicationsFolder()); made != ASSOC_OK) return made;
-    if (const long written = WriteAtomically(path, entry); written != ASSOC_OK) return written;
-  }
-
-  const std::string id = DesktopEntryId(mimeType);
-  bool changed = list.Add(ADDED_ASSOCIATIONS, mimeType, id);
-  // An earlier removal of our own entry would hide it again.
-  changed = list.Remove(REMOVED_ASSOCIATIONS, mimeType, id) || changed;
-  if (!changed) return ASSOC_OK;
+  const bool existed = FileExists(OpenWithEntryPath());
+  if (const long written = WriteEntry(programPath); written != ASSOC_OK) return written;
+  const std::string id = OpenWithEntryId();
+  // The user took Quorvin off the type's list in the file manager: that stays so.
+  if (list.Contains(ADDED_ASSOCIATIONS, mimeType, id) || list.Contains(REMOVED_ASSOCIATIONS, mimeType, id)) return ASSOC_OK;
+  KeepDefault(list, mimeType);
+  list.Add(ADDED_ASSOCIATIONS, mimeType, id);
   const long saved = SaveList(list);
-  if (saved != ASSOC_OK && !existed) ::unlink(path.c_str());
+  if (saved != ASSOC_OK && !existed) ::unlink(OpenWithEntryPath().c_str());
   return saved;
 }
 
 long RemoveOpenWith(const std::string& mimeType) {
   if (mimeType.empty() || !HaveFolders()) return ASSOC_NOT_FOUND;
-  const std::string path = DesktopEntryPath(mimeType);
   CMimeAppsList list;
-  const long loaded = LoadList(list);
-  const bool listed = loaded == ASSOC_OK && list.Remove(ADDED_ASSOCIATIONS, mimeType, DesktopEntryId(mimeType));
-  const bool existed = FileExists(path);
-  if (!listed && !existed) return loaded != ASSOC_OK ? loaded : ASSOC_NOT_FOUND;
-  if (listed)
-    if (const long saved = SaveList(list); saved != ASSOC_OK) return saved;
-  // The entry itself goes even when the list is damaged: without it the type has no
-  // "Open with Quorvin", whatever the list says.
-  if (existed && ::unlink(path.c_str()) != 0) return FromErrno(errno);
-  return loaded;
+  if (const long loaded = LoadList(list); loaded != ASSOC_OK) return loaded;
+  const std::string id = OpenWithEntryId();
+  if (!list.Remove(ADDED_ASSOCIATIONS, mimeType, id)) return ASSOC_NOT_FOUND;
+  if (const long saved = SaveList(list); saved != ASSOC_OK) return saved;
+  // The last type gone, the entry goes too.
+  if (!list.ListsAnywhere(ADDED_ASSOCIATIONS, id) && ::unlink(OpenWithEntryPath().c_str()) != 0 && errno != ENOENT)
+    return FromErrno(errno);
+  return ASSOC_OK;
 }
 
 bool HasOpenWith(const std::string& mimeType) {
   CMimeAppsList list;
-  return !mimeType.empty() && HaveFolders() && FileExists(DesktopEntryPath(mimeType)) && LoadList(list) == ASSOC_OK &&
-         list.Contains(ADDED_ASSOCIATIONS, mimeType, DesktopEntryId(mimeType));
+  return !mimeType.empty() && HaveFolders() && FileExists(OpenWithEntryPath()) && LoadList(list) == ASSOC_OK &&
+         list.Contains(ADDED_ASSOCIATIONS, mimeType, OpenWithEntryId());
 }
 
-std::string OpenWithCommand(const std::string& mimeType) {
+std::string OpenWithCommand() {
   std::string text;
-  if (mimeType.empty() || ReadBytes(DesktopEntryPath(mimeType), text) != ASSOC_OK) return {};
+  if (!HaveFolders() || ReadEntry(text) != ASSOC_OK) return {};
   return ReadExecLine(text);
+}
+
+long SetOpenWithProgram(const std::string& programPath) {
+  if (!HaveFolders() || !FileExists(OpenWithEntryPath())) return ASSOC_NOT_FOUND;
+  return WriteEntry(programPath);
+}
+
+std::vector<std::string> RemoveEarlierEntries() {
+  std::vector<std::string> types;
+  const std::string folder = ApplicationsFolder();
+  if (folder.empty()) return types;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return types;
+  std::vector<std::string> ids;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != ENTRY_ID && IsOurEntryId(name)) ids.push_back(name);
+  }
+  ::closedir(dir);
+  if (ids.empty()) return types;
+  CMimeAppsList list;
+  const bool listOk = LoadList(list) == ASSOC_OK;
+  bool changed = false;
+  for (const std::string& id : ids) {
+    std::string text;
+    // Only files that are plainly ours: hidden entries that say what they are for.
+    if (ReadBytes(folder + "/" + id, text) != ASSOC_OK || text.find("\nComment=Open with Quorvin\n") == std::string::npos ||
+        text.find("\nNoDisplay=true\n") == std::string::npos)
+      continue;
+    for (const std::string& type : ReadMimeTypes(text)) {
+      if (listOk) changed = list.Remove(ADDED_ASSOCIATIONS, type, id) || changed;
+      types.push_back(type);
+    }
+    ::unlink((folder + "/" + id).c_str());
+  }
+  if (changed) SaveList(list);
+  return types;
+}
+
+std::string DefaultApplication(const std::string& mimeType) {
+  GAppInfo* info = g_app_info_get_default_for_type(mimeType.c_str(), FALSE);
+  if (!info) return {};
+  const char* id = g_app_info_get_id(info);
+  std::string result = id ? id : "";
+  g_object_unref(info);
+  return result;
 }
 
 }  // namespace Associations

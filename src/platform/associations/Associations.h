@@ -1,11 +1,14 @@
 #pragma once
 // "Open with Quorvin" in the file manager, on the freedesktop association system: a file
-// type is its MIME type (shared-mime-info), and the entry for a type is a desktop entry of
-// ours listed under [Added Associations] in $XDG_CONFIG_HOME/mimeapps.list. The user's own
-// associations are never touched; the list is rewritten atomically and left alone when it
-// cannot be read.
+// type is its MIME type (shared-mime-info), and the types that offer Quorvin list one hidden
+// desktop entry of ours (in $XDG_DATA_HOME/applications) under [Added Associations] in
+// $XDG_CONFIG_HOME/mimeapps.list. Offering Quorvin never makes it a type's default: where
+// the desktop would pick it only because no default is set, the application the type opened
+// with until then is added ahead of it. Nothing else of the user's associations changes; the
+// list is rewritten atomically and left alone when it cannot be read.
 
 #include <string>
+#include <vector>
 
 namespace Associations {
 
@@ -23,18 +26,29 @@ enum Result : long {
 // knows none.
 std::string MimeTypeForExtension(const std::string& extension);
 
-// The desktop id of our entry for a MIME type, and where the files live.
-std::string DesktopEntryId(const std::string& mimeType);
-std::string DesktopEntryPath(const std::string& mimeType);
+// The desktop id of our entry, and where the files live.
+std::string OpenWithEntryId();
+std::string OpenWithEntryPath();
 std::string MimeAppsListPath();
 
-// Adds (or updates) the entry for the type, starting programPath on the file.
+// Offers the entry for the type, starting programPath on the file (the one entry's program
+// follows programPath for every type).
 long AddOpenWith(const std::string& mimeType, const std::string& programPath);
-// Removes the entry for the type; ASSOC_NOT_FOUND when there was none (nothing changes).
+// Withdraws the entry from the type (the entry goes with the last type); ASSOC_NOT_FOUND when
+// it was not offered (nothing changes).
 long RemoveOpenWith(const std::string& mimeType);
-// True when the type lists our entry and the entry exists.
+// True when the type offers our entry and the entry exists.
 bool HasOpenWith(const std::string& mimeType);
-// The Exec value of our entry for the type, as written in the file; empty when none.
-std::string OpenWithCommand(const std::string& mimeType);
+// The Exec value of our entry, as written in the file; empty when there is none.
+std::string OpenWithCommand();
+// Points an existing entry at another program; ASSOC_NOT_FOUND when there is no entry.
+long SetOpenWithProgram(const std::string& programPath);
+
+// Deletes the one-entry-per-type files earlier versions wrote (and their lines under
+// [Added Associations]); returns the types they were offered for.
+std::vector<std::string> RemoveEarlierEntries();
+
+// The application the desktop opens the type with; empty when there is none.
+std::string DefaultApplication(const std::string& mimeType);
 
 }  // namespace Associations

@@ -34,9 +34,11 @@ std::string BuildExecLine(const std::string& programPath) {
   return QuoteExecArgument(programPath) + " %f";
 }
 
-std::string BuildDesktopEntry(const std::string& mimeType, const std::string& programPath) {
+std::string BuildDesktopEntry(const std::string& programPath) {
   const std::string exec = BuildExecLine(programPath);
   if (exec.empty()) return {};
+  // No MimeType= list: the types are offered through mimeapps.list alone, so a desktop that
+  // reads application folders for their types never counts this entry as a type's handler.
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Quorvin\n"
@@ -44,11 +46,13 @@ std::string BuildDesktopEntry(const std::string& mimeType, const std::string& pr
          "Exec=" + exec + "\n"
          "Icon=quorvin\n"
          "Terminal=false\n"
-         "NoDisplay=true\n"
-         "MimeType=" + mimeType + ";\n";
+         "NoDisplay=true\n";
 }
 
-std::string ReadExecLine(const std::string& entryText) {
+namespace {
+
+// The value of a key in the entry's main group, as written; empty when it has none.
+std::string MainGroupValue(const std::string& entryText, const std::string& key) {
   size_t pos = 0;
   bool inMainGroup = false;
   while (pos < entryText.size()) {
@@ -57,9 +61,27 @@ std::string ReadExecLine(const std::string& entryText) {
     const std::string line = entryText.substr(pos, nl - pos);
     pos = nl + 1;
     if (!line.empty() && line[0] == '[') inMainGroup = line == "[Desktop Entry]";
-    else if (inMainGroup && line.rfind("Exec=", 0) == 0) return line.substr(5);
+    else if (inMainGroup && line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
+      return line.substr(key.size() + 1);
   }
   return {};
+}
+
+}  // namespace
+
+std::string ReadExecLine(const std::string& entryText) { return MainGroupValue(entryText, "Exec"); }
+
+std::vector<std::string> ReadMimeTypes(const std::string& entryText) {
+  std::vector<std::string> types;
+  const std::string value = MainGroupValue(entryText, "MimeType");
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = value.find(';', start);
+    if (end == std::string::npos) end = value.size();
+    if (end > start) types.push_back(value.substr(start, end - start));
+    start = end + 1;
+  }
+  return types;
 }
 
 }  // namespace Associations

@@ -1,7 +1,8 @@
 #pragma once
-// The desktop entry that carries "Open with Quorvin" for one MIME type.
+// The desktop entry that carries "Open with Quorvin".
 
 #include <string>
+#include <vector>
 
 namespace Associations {
 
@@ -12,13 +13,16 @@ std::string QuoteExecArgument(const std::string& argument);
 
 // The Exec value that starts the program on the one file the file manager hands over;
 // empty when the path cannot be written into a desktop entry (not UTF-8, or holding a "%"
-// the desktop would not find the program by).
+// the desktop would not find the program by). A bare name ("quorvin") is looked up on PATH.
 std::string BuildExecLine(const std::string& programPath);
 
-// The whole entry; empty when the path cannot be written (see BuildExecLine).
-std::string BuildDesktopEntry(const std::string& mimeType, const std::string& programPath);
+// The whole entry, hidden from the application menus; empty when the path cannot be
+// written (see BuildExecLine).
+std::string BuildDesktopEntry(const std::string& programPath);
 
 // The Exec value of an entry's text ("" when it has none), as written in the file.
 std::string ReadExecLine(const std::string& entryText);
+// The types of an entry's MimeType= list, in their order.
+std::vector<std::string> ReadMimeTypes(const std::string& entryText);
 
 }  // namespace Associations

@@ -149,6 +149,12 @@ bool CMimeAppsList::Contains(const std::string& group, const std::string& mimeTy
   return false;
 }
 
+bool CMimeAppsList::ListsAnywhere(const std::string& group, const std::string& id) const {
+  for (size_t i = 0; i < m_lines.size(); ++i)
+    if (m_entries[i].group == group && !m_entries[i].key.empty() && Contains(group, m_entries[i].key, id)) return true;
+  return false;
+}
+
 bool CMimeAppsList::Add(const std::string& group, const std::string& mimeType, const std::string& id) {
   if (Contains(group, mimeType, id)) return false;
   // Our id goes last, so the applications the user added before keep their precedence.

@@ -9,6 +9,7 @@ namespace Associations {
 
 inline constexpr const char* ADDED_ASSOCIATIONS = "Added Associations";
 inline constexpr const char* REMOVED_ASSOCIATIONS = "Removed Associations";
+inline constexpr const char* DEFAULT_APPLICATIONS = "Default Applications";
 
 class CMimeAppsList {
 public:
@@ -20,6 +21,8 @@ public:
   // The desktop ids listed for a MIME type in a group (the entry the desktop reads: the last).
   std::vector<std::string> List(const std::string& group, const std::string& mimeType) const;
   bool Contains(const std::string& group, const std::string& mimeType, const std::string& id) const;
+  // True when some type of the group lists the id.
+  bool ListsAnywhere(const std::string& group, const std::string& id) const;
   // Appends the id to the type's list, creating the entry and the group when needed.
   // Returns false when it was listed already.
   bool Add(const std::string& group, const std::string& mimeType, const std::string& id);
