@@ -526,11 +526,18 @@ TEST_F(PictureViewTest, AnAnimationPlaysWithItsDelaysTurnedAndZoomed) {
       return shot.pixel(shot.width() / 2, shot.height() / 2);
     };
     EXPECT_TRUE(Near(centre(), qRgb(255, 0, 0))) << path;
-    test::ProcessEvents(200);  // into the green frame
-    EXPECT_EQ(view->Image()->CurrentFrame(), 1) << path;
+    EXPECT_EQ(view->m_pFrameTimer->interval(), 100) << path;
+    // Waits (within a bound that a loaded machine still meets) for a state of the animation.
+    auto waitFor = [&](auto done) {
+      for (int i = 0; i < 400 && !done(); ++i) test::ProcessEvents(10);
+      return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return view->Image()->CurrentFrame() == 1; })) << path;
     EXPECT_TRUE(Near(centre(), qRgb(0, 255, 0))) << path;
+    EXPECT_EQ(view->m_pFrameTimer->interval(), 300) << "the green frame's own delay";
     EXPECT_EQ(view->m_sizeDisplay, QSize(60, 80)) << "every frame turned and zoomed";
-    test::ProcessEvents(1200);  // two plays, then it rests on the last frame
+    // Two plays, then it rests on the last frame.
+    ASSERT_TRUE(waitFor([&] { return !view->m_pFrameTimer->isActive(); })) << path;
     EXPECT_EQ(view->Image()->CurrentFrame(), 2) << path;
     EXPECT_TRUE(Near(centre(), qRgb(0, 0, 255))) << path;
   }
