@@ -6,12 +6,17 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLabel>
 #include <QProcess>
+#include <QTabWidget>
 #include <cstdlib>
+#include <map>
 
 #include "image/IconFile.h"
 #include "platform/imaging/Image.h"
+#include "platform/imaging/PhotoInfo.h"
 #include "support/TestSupport.h"
+#include "tree/FilePropertiesDialog.h"
 
 using Imaging::CImage;
 
@@ -70,6 +75,74 @@ std::string Corners(const QImage& img) {
 }
 
 constexpr QRgb GREEN = qRgb(0, 190, 94);
+
+// A little-endian TIFF directory builder for EXIF blocks: entries with their values placed
+// after the directory.
+struct ExifDir {
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t count;
+    std::string data;  // the value bytes
+  };
+  std::vector<Entry> entries;
+  static std::string Le16(uint32_t v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+  static std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+  void Ascii(uint16_t tag, const std::string& text) { entries.push_back({tag, 2, uint32_t(text.size() + 1), text + '\0'}); }
+  void Short(uint16_t tag, uint16_t v) { entries.push_back({tag, 3, 1, Le16(v) + Le16(0)}); }
+  void Long(uint16_t tag, uint32_t v) { entries.push_back({tag, 4, 1, Le32(v)}); }
+  void Rationals(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> values) {
+    std::string d;
+    for (auto [n, den] : values) d += Le32(n) + Le32(den);
+    entries.push_back({tag, 5, uint32_t(values.size()), d});
+  }
+  // The directory as placed at the offset, with its out-of-line values behind it.
+  std::string At(uint32_t offset) const {
+    std::string dir = Le16(uint32_t(entries.size())), extra;
+    const uint32_t valuesAt = offset + 2 + 12 * uint32_t(entries.size()) + 4;
+    for (const Entry& e : entries) {
+      dir += Le16(e.tag) + Le16(e.type) + Le32(e.count);
+      if (e.data.size() <= 4) {
+        dir += e.data + std::string(4 - e.data.size(), '\0');
+      } else {
+        dir += Le32(valuesAt + uint32_t(extra.size()));
+        extra += e.data;
+      }
+    }
+    return dir + Le32(0) + extra;
+  }
+  size_t Size() const { return At(0).size(); }
+};
+
+// A JPEG with a camera's EXIF block: maker, model, exposure, lens, date and position.
+std::string CameraJpeg() {
+  ExifDir gps;
+  gps.Ascii(1, "N");
+  gps.Rationals(2, {{48, 1}, {51, 1}, {2952, 100}});
+  gps.Ascii(3, "E");
+  gps.Rationals(4, {{2, 1}, {17, 1}, {4000, 100}});
+  ExifDir photo;
+  photo.Rationals(0x829A, {{1, 125}});
+  photo.Rationals(0x829D, {{28, 10}});
+  photo.Short(0x8827, 400);
+  photo.Ascii(0x9003, "2024:06:01 10:30:00");
+  photo.Rationals(0x920A, {{50, 1}});
+  photo.Ascii(0xA434, "EF50mm f/1.8 STM");
+  ExifDir ifd0;
+  ifd0.Ascii(0x010F, "Canon");
+  ifd0.Ascii(0x0110, "Canon EOS 90D");
+  ifd0.Long(0x8769, 0);
+  ifd0.Long(0x8825, 0);
+  const uint32_t ifd0At = 8;
+  const uint32_t photoAt = ifd0At + uint32_t(ifd0.Size());
+  const uint32_t gpsAt = photoAt + uint32_t(photo.Size());
+  ifd0.entries[2].data = ExifDir::Le32(photoAt);
+  ifd0.entries[3].data = ExifDir::Le32(gpsAt);
+  const std::string tiff = std::string("II*\0", 4) + ExifDir::Le32(ifd0At) + ifd0.At(ifd0At) + photo.At(photoAt) + gps.At(gpsAt);
+  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  const std::string jpeg = Jpeg(test::Quarters(60, 40));
+  const size_t len = app1.size() + 2;
+  return jpeg.substr(0, 2) + "\xFF\xE1" + char(len >> 8) + char(len & 0xFF) + app1 + jpeg.substr(2);
+}
 
 }  // namespace
 
@@ -283,4 +356,44 @@ TEST(Photo, TheMemoryBudgetReducesInsteadOfRefusing) {
     EXPECT_EQ(GetImageInfoText(lie), "0x0x0b");
     EXPECT_EQ(lie.Error(), Imaging::DecodeError::Truncated);
   }
+}
+
+TEST(Photo, PropertiesTellHowThePhotoWasTaken) {
+  test::TempDir dir;
+  const std::string jpeg = dir.Write("camera.jpg", CameraJpeg());
+  const auto rows = Imaging::PhotoProperties(jpeg, false);
+  const std::map<std::string, std::string> by(rows.begin(), rows.end());
+  EXPECT_EQ(by.at("Camera"), "Canon EOS 90D");
+  EXPECT_EQ(by.at("Lens"), "EF50mm f/1.8 STM");
+  EXPECT_EQ(by.at("Exposure"), "1/125 s, F2.8");
+  EXPECT_EQ(by.at("ISO"), "400");
+  EXPECT_EQ(by.at("Focal length"), "50.0 mm");
+  EXPECT_EQ(by.at("Date taken"), "2024:06:01 10:30:00");
+  EXPECT_EQ(by.at("GPS"), "48.858200, 2.294444");
+  EXPECT_EQ(by.at("Dimensions"), "60 x 40");
+  EXPECT_EQ(by.at("Colour profile"), "sRGB");
+  // The same block in a PNG written by Save; nothing for a picture without it, or no picture.
+  ASSERT_EQ(CImage::FromFile(jpeg).Save(dir.File("camera.png"), "image/png", 0), Imaging::SaveStatus::Ok);
+  const auto png = Imaging::PhotoProperties(dir.File("camera.png"), true);
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(png.front(), (std::pair<std::string, std::string>{"カメラ", "Canon EOS 90D"}));
+  EXPECT_TRUE(Imaging::PhotoProperties(dir.Write("plain.jpg", Jpeg(test::Quarters(8, 8))), false).empty());
+  EXPECT_TRUE(Imaging::PhotoProperties(dir.Write("junk.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x10" "Exif\0\0II*\0\xFF\xFF", 20)), false).empty());
+  EXPECT_TRUE(Imaging::PhotoProperties(dir.File("missing.jpg"), false).empty());
+}
+
+TEST(Photo, ThePropertiesDialogGainsAPhotoPage) {
+  test::TempDir dir;
+  CFilePropertiesDialog camera(dir.Write("camera.jpg", CameraJpeg()), nullptr);
+  auto* tabs = camera.findChild<QTabWidget*>("propertyPages");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), "Photo");
+  QStringList texts;
+  for (const QLabel* label : tabs->widget(1)->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Canon EOS 90D")) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains("Camera:"));
+  // A photo without camera data keeps the single page.
+  CFilePropertiesDialog plain(dir.Write("plain.jpg", Jpeg(test::Quarters(8, 8))), nullptr);
+  EXPECT_EQ(plain.findChild<QTabWidget*>("propertyPages"), nullptr);
 }
