@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
 #include <QLabel>
 #include <QProcess>
 #include <QTabWidget>
@@ -396,4 +397,39 @@ TEST(Photo, ThePropertiesDialogGainsAPhotoPage) {
   // A photo without camera data keeps the single page.
   CFilePropertiesDialog plain(dir.Write("plain.jpg", Jpeg(test::Quarters(8, 8))), nullptr);
   EXPECT_EQ(plain.findChild<QTabWidget*>("propertyPages"), nullptr);
+}
+
+TEST(Photo, ZoomingInOnAPictureAboveTheBudgetShowsItsFullDetail) {
+  // Columns one pixel wide, alternately black and white, in a corner of a large photo: held at a
+  // quarter of its size they are grey; drawn at full size they must come back.
+  QImage big(8000, 6000, QImage::Format_RGB32);
+  big.fill(qRgb(0, 0, 200));
+  for (int y = 100; y < 200; ++y)
+    for (int x = 7700; x < 7800; ++x) big.setPixel(x, y, (x % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  auto bytes = std::make_shared<const std::string>(Jpeg(big));
+  big = QImage();
+  const long long saved = Imaging::DecodeBudget();
+  Imaging::SetDecodeBudget(64LL << 20);
+  CImage img = CImage::FromBytes(bytes);
+  ASSERT_LE(img.HeldScale(), 0.25);
+  auto columns = [&](bool turned) {
+    // 40 true pixels around the pattern, drawn at one display pixel per true pixel.
+    QImage out(40, 40, QImage::Format_RGB32);
+    out.fill(Qt::red);
+    QPainter painter(&out);
+    const QRectF src = turned ? QRectF(6000 - 200, 7700, 40, 40) : QRectF(7700, 100, 40, 40);
+    img.Draw(painter, QRectF(0, 0, 40, 40), src);
+    painter.end();
+    int changes = 0;
+    for (int i = 1; i < 40; ++i) {
+      const QRgb a = turned ? out.pixel(20, i - 1) : out.pixel(i - 1, 20), b = turned ? out.pixel(20, i) : out.pixel(i, 20);
+      if (std::abs(qGray(a) - qGray(b)) > 120) ++changes;
+    }
+    return changes;
+  };
+  EXPECT_GE(columns(false), 30) << "full detail where the zoom shows it";
+  img.RotateFlip(Imaging::Rotate90FlipNone);  // the columns become rows, top right
+  EXPECT_EQ(img.Width(), 6000);
+  EXPECT_GE(columns(true), 30) << "and after a turn";
+  Imaging::SetDecodeBudget(saved);
 }

@@ -246,6 +246,40 @@ bool ReadVipsHeader(const unsigned char* data, size_t size, VipsHeader& out) {
   return out.width > 0 && out.height > 0;
 }
 
+struct VipsRegionSource {
+  Ref image;
+};
+
+std::shared_ptr<VipsRegionSource> OpenRegionSource(const unsigned char* data, size_t size, VipsLoader loader) {
+  if (loader == VipsLoader::None || loader == VipsLoader::Svg || size == 0) return nullptr;
+  Start();
+  auto source = std::make_shared<VipsRegionSource>();
+  double remaining = 1.0;
+  source->image.Reset(Load(loader, data, size, 1.0, false, VIPS_ACCESS_RANDOM, remaining));
+  if (!source->image.p) return nullptr;
+  return source;
+}
+
+QImage FetchRegion(VipsRegionSource& source, QRect rect, double scale) {
+  if (!source.image.p || rect.isEmpty() || !(scale > 0.0)) return {};
+  const QRect whole(0, 0, vips_image_get_width(source.image.p), vips_image_get_page_height(source.image.p));
+  rect &= whole;
+  if (rect.isEmpty()) return {};
+  g_object_ref(source.image.p);
+  Ref img(source.image.p);
+  if (!img.Then([rect](VipsImage* in, VipsImage** out) {
+        return vips_extract_area(in, out, rect.x(), rect.y(), rect.width(), rect.height(), nullptr);
+      }))
+    return {};
+  if (scale < 0.999 &&
+      !img.Then([scale](VipsImage* in, VipsImage** out) { return vips_resize(in, out, scale, nullptr); }))
+    return {};
+  const bool alpha = vips_image_hasalpha(img.p);
+  bool profileApplied = false;
+  if (!ToRgba(img, profileApplied)) return {};
+  return ToQImage(img, alpha);
+}
+
 bool VipsDecodesWholeFrame(VipsLoader loader) {
   switch (loader) {
     case VipsLoader::Heif:
