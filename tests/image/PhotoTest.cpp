@@ -114,6 +114,52 @@ struct ExifDir {
   size_t Size() const { return At(0).size(); }
 };
 
+// A DNG whose raw data is blank and whose preview is the JPEG (the first directory declares
+// another size, as the preview's own header is what counts).
+std::string Dng(const std::string& preview) {
+  const uint32_t w = 128, h = 96;
+  const std::string raw(w * h * 2, '\0');
+  auto shorts = [](std::initializer_list<uint32_t> v) {
+    std::string d;
+    for (uint32_t x : v) d += ExifDir::Le16(x);
+    return d;
+  };
+  ExifDir ifd0, sub;
+  auto fill = [&](uint32_t subAt, uint32_t previewAt, uint32_t rawAt) {
+    ifd0.entries.clear();
+    sub.entries.clear();
+    ifd0.Long(254, 1);
+    ifd0.Long(256, 100);
+    ifd0.Long(257, 100);
+    ifd0.entries.push_back({258, 3, 3, shorts({8, 8, 8})});
+    ifd0.Short(259, 7);
+    ifd0.Short(262, 6);
+    ifd0.Ascii(271, "Canon");
+    ifd0.Ascii(272, "Test DNG");
+    ifd0.Long(273, previewAt);
+    ifd0.Short(277, 3);
+    ifd0.Long(279, uint32_t(preview.size()));
+    ifd0.Long(330, subAt);
+    ifd0.entries.push_back({50706, 1, 4, std::string("\1\4\0\0", 4)});
+    sub.Long(254, 0);
+    sub.Long(256, w);
+    sub.Long(257, h);
+    sub.Short(258, 16);
+    sub.Short(259, 1);
+    sub.Short(262, 32803);
+    sub.Long(273, rawAt);
+    sub.Short(277, 1);
+    sub.Long(278, h);
+    sub.Long(279, uint32_t(raw.size()));
+    sub.entries.push_back({33421, 3, 2, shorts({2, 2})});
+    sub.entries.push_back({33422, 1, 4, std::string("\0\1\1\2", 4)});
+  };
+  fill(0, 0, 0);
+  const uint32_t subAt = 8 + uint32_t(ifd0.Size()), previewAt = subAt + uint32_t(sub.Size());
+  fill(subAt, previewAt, previewAt + uint32_t(preview.size()));
+  return std::string("II*\0", 4) + ExifDir::Le32(8) + ifd0.At(8) + sub.At(subAt) + preview + raw;
+}
+
 // A JPEG with a camera's EXIF block: maker, model, exposure, lens, date and position.
 std::string CameraJpeg() {
   ExifDir gps;
@@ -180,7 +226,9 @@ TEST(Photo, TodaysFormatsDecodeWithTheirSizeAndColour) {
   }
   // Garbage behind a format's signature is no picture, and no crash.
   const std::string heads[] = {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), std::string("\0\0\0\x18" "ftypheic", 12),
-                               "8BPS", "<svg", "\xFF\x0A", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)};
+                               "8BPS", "<svg", "\xFF\x0A", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12),
+                               // camera RAW signatures: LibRaw gets junk
+                               "FUJIFILMCCD-RAW 0201", std::string("II*\0\x10\0\0\0CR\x02\0", 12), "IIRO"};
   for (const std::string& head : heads) {
     const std::string bytes = head + std::string(50, 'x');
     EXPECT_EQ(GetImageInfoText(CImage::FromMemory(bytes)), "0x0x0b") << head;
@@ -432,4 +480,16 @@ TEST(Photo, ZoomingInOnAPictureAboveTheBudgetShowsItsFullDetail) {
   EXPECT_EQ(img.Width(), 6000);
   EXPECT_GE(columns(true), 30) << "and after a turn";
   Imaging::SetDecodeBudget(saved);
+}
+
+TEST(Photo, ACameraRawShowsItsEmbeddedPreview) {
+  test::TempDir dir;
+  const std::string dng = dir.Write("shot.dng", Dng(Jpeg(test::Quarters(64, 48))));
+  const CImage img = CImage::FromFile(dng);
+  EXPECT_EQ(GetImageInfoText(img), "64x48x24b");
+  EXPECT_EQ(Corners(img.Picture()), "rbgg");
+  EXPECT_EQ(Corners(CImage::FromFile(dng).Thumbnail(32, 24).Picture()), "rbgg");
+  // A RAW file whose preview is damaged shows nothing.
+  std::string broken = Dng(std::string(300, 'x'));
+  EXPECT_EQ(GetImageInfoText(CImage::FromMemory(broken)), "0x0x0b");
 }
