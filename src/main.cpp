@@ -1,6 +1,7 @@
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
@@ -51,7 +52,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  CQuorvinApp app(argc, argv);
+  // The toolkit reads options of its own (-style, -platform, ...): the paths after "--" are
+  // never shown to it.
+  int toolkitArgc = argc;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--") == 0) {
+      toolkitArgc = i;
+      break;
+    }
+  CQuorvinApp app(toolkitArgc, argv);
   CQuorvinStartup startup(app, cl);
   return startup.Run();
 }

@@ -1,7 +1,10 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "app/PathServices.h"
+#include "platform/fileio/RegularFile.h"
 #include "platform/imaging/Image.h"
 #include "platform/profile/Profile.h"
 
@@ -86,6 +89,10 @@ void QuorvinSettings::LoadSecondGroup(const CProfile& p) {
   m_bShowStatusBar = p.GetProfileInt(SETTINGS_SECTION, "StatusBar", 1) != 0;
   m_recentFiles.ReadList(p);
   if (!m_recentFiles.IsEmpty()) m_strLastPath = m_recentFiles.Files().front();
+  // A pipe or device in the list is not opened again at every start: its folder is shown.
+  std::error_code error;
+  if (IsSpecialFile(m_strLastPath) && !std::filesystem::is_directory(m_strLastPath, error))
+    m_strLastPath = GetFolderOfPath(m_strLastPath);
 }
 
 void QuorvinSettings::SaveSettings(CProfile& p) const {

@@ -55,7 +55,7 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 bool IsConvertCommand(const std::vector<std::string>& args) {
-  for (size_t i = 1; i < args.size(); ++i)
+  for (size_t i = 1; i < args.size() && args[i] != "--"; ++i)
     if (args[i] == "--convert" || args[i].rfind("--convert=", 0) == 0) return true;
   return false;
 }

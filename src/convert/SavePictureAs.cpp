@@ -12,6 +12,7 @@
 #include "image/PictureView.h"
 #include "platform/codepage/CodePage.h"
 #include "text/QuorvinDoc.h"
+#include "platform/fileio/AtomicFile.h"
 
 void SplitSaveName(const std::string& path, std::string& initialName, std::string& defaultExt) {
   // Only a dot in the file's own name starts an extension.
@@ -44,6 +45,13 @@ void SavePictureAs(CPictureView& view) {
   if (path.empty()) return;
 
   const bool bJapanese = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
+  if (IsReadOnlyFile(path)) {
+    // A read-only file is never replaced, even though its folder would allow it.
+    const std::string text = (bJapanese ? "保存できません: " : "Cannot save ") + path + "\n" +
+                             (bJapanese ? "読み取り専用のファイルなので、そのままにしました" : "the file is read-only and was left as it was");
+    AfxMessageBox(CodePage::ToQString(text), QMessageBox::Warning);
+    return;
+  }
   // Before anything is written, say what the chosen format cannot keep.
   const std::string ext = GetFileExtension(GetFileNameOfPath(path));
   const std::string losses = DescribeSaveLosses(image, ext, bJapanese);

@@ -50,7 +50,9 @@ private:
   int FilledWidth(int nPos) const;
   void MoveTo(int nPos);
 
-  QPointer<QStatusBar> m_pStatusBar;
+  // Held as a plain widget: it is still looked at while the status bar, its parent, is being
+  // destroyed and is no longer a status bar.
+  QPointer<QWidget> m_pStatusBar;
   bool m_bSmooth = false;
   int m_nStep = 1;
   int m_nPos = 0;  // the position; the bar is redrawn only when the filled part moves

@@ -37,6 +37,18 @@
 
 // ---------------------------------------------------------------- command line
 
+namespace {
+
+// The first path opens; the others are listed as ignored.
+void AddPath(CommandLine& cl, const std::string& arg) {
+  // A file manager may hand over a file:// URI instead of a path.
+  const std::string path = AbsolutePath(PathFromFileUri(arg).value_or(arg));
+  if (cl.file.empty()) cl.file = path;
+  else cl.ignored.push_back(path);
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // Arguments stay the bytes they were given: a path need not be valid in the code page.
   CommandLine cl;
@@ -46,8 +58,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       {"--select", A::Select},     {"--wait-ms", A::WaitMs},  {"--state", A::State},
       {"--screenshot", A::Screenshot},
   };
+  bool optionsEnded = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // After "--" every argument is a path, whatever it looks like.
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded) {
+      AddPath(cl, arg);
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       cl.bHelp = true;
       continue;
@@ -80,16 +102,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.error = "unknown option " + arg;
       return cl;
     }
-    // A file manager may hand over a file:// URI instead of a path.
-    const std::string path = AbsolutePath(PathFromFileUri(arg).value_or(arg));
-    if (cl.file.empty()) cl.file = path;
-    else cl.ignored.push_back(path);
+    AddPath(cl, arg);
   }
   return cl;
 }
 
 std::string CommandLineHelp() {
-  return "Usage: quorvin [options] [path]\n"
+  return "Usage: quorvin [options] [--] [path]\n"
          "Starts Quorvin, optionally with a file or folder.\n\n"
          "Scripting options, run in order once start-up is idle:\n"
          "  --geometry WxH     window size for this run (not stored)\n"

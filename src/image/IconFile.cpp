@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/FileTypes.h"
+#include "platform/fileio/RegularFile.h"
 
 namespace {
 
@@ -165,7 +166,10 @@ QImage GetShellFileIcon(const std::string& path) {
     if (!cursor.isNull()) return cursor;
   }
   static QMimeDatabase mimes;
-  const QMimeType mime = mimes.mimeTypeForFile(QString::fromLocal8Bit(path.c_str()));
+  // Only a regular file is sniffed for its type; a pipe or device goes by its name.
+  const QMimeType mime = mimes.mimeTypeForFile(QString::fromLocal8Bit(path.c_str()), IsRegularFile(path)
+                                                                                          ? QMimeDatabase::MatchDefault
+                                                                                          : QMimeDatabase::MatchExtension);
   QIcon icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
   if (icon.isNull()) return {};
   return icon.pixmap(SHELL_ICON_SIZE, SHELL_ICON_SIZE).toImage().convertToFormat(QImage::Format_ARGB32);

@@ -19,6 +19,7 @@
 #include "frame/FrameServices.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/Encoding.h"
+#include "platform/fileio/RegularFile.h"
 #include "text/TextCodePage.h"
 
 CQuorvinDoc::CQuorvinDoc() = default;
@@ -178,19 +179,14 @@ CQuorvinDoc::LoadResult CQuorvinDoc::Serialize(int fd, const std::string& path) 
 }
 
 int CQuorvinDoc::OpenTextFile(const std::string& path, struct stat& st, int& error) {
-  // Non-blocking, so that a pipe or device given a text name cannot hang the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A pipe or device given a text name is refused before anything could wait on it.
+  const int fd = OpenRegularFile(path);
   if (fd < 0) {
     error = errno;
     return -1;
   }
   if (::fstat(fd, &st) != 0) {
     error = errno;
-    ::close(fd);
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     ::close(fd);
     return -1;
   }

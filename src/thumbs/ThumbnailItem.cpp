@@ -5,12 +5,12 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
-#include <sys/stat.h>
 
 #include "app/FileTypes.h"
 #include "app/FolderItems.h"
 #include "image/IconFile.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/fileio/RegularFile.h"
 #include "thumbs/FolderView.h"
 #include "thumbs/ThumbnailGrid.h"
 
@@ -34,11 +34,6 @@ void DrawCentredLine(QPainter& painter, const QRect& r, const std::string& text)
   line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
   const QString shown = painter.fontMetrics().elidedText(line, Qt::ElideRight, r.width());
   painter.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Imaging::CImage ImageFromShellIcon(const QIcon& icon) {
@@ -76,8 +71,9 @@ void CThumbnailItem::ClassifyEntry() {
   if (m_bClassified) return;
   const std::string& path = m_pItem->szPath;
   m_nFileKind = GetFileKind(path);
-  // A folder whose name ends like an image or a clip is still a folder.
-  if (HasOwnPicture(m_nFileKind) && IsDirectory(path)) m_nFileKind = 0;
+  // A folder, pipe or device whose name ends like an image or a clip shows its shell icon;
+  // only a regular file is read for a picture.
+  if (HasOwnPicture(m_nFileKind) && IsSpecialFile(path)) m_nFileKind = 0;
   m_bClassified = true;
 }
 

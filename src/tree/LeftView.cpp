@@ -322,8 +322,15 @@ void CLeftView::OnSelChanged(QTreeWidgetItem* item) {
   m_itemNew = item;
   const std::string path = GetItemPath(item);
   if (Shell::IsShortcutFile(path)) {
-    // The selection moves on to the shortcut's working folder, when there is one.
-    SelectPath(GetShortcutWorkDir(path));
+    // The selection moves on to the shortcut's working folder, when there is one. A working
+    // folder that is itself a shortcut is not followed (two naming each other would never
+    // end): the selection stays on the shortcut.
+    const std::string target = GetShortcutWorkDir(path);
+    if (!m_bFollowingShortcut && !target.empty() && !Shell::IsShortcutFile(target)) {
+      m_bFollowingShortcut = true;
+      SelectPath(target);
+      m_bFollowingShortcut = false;
+    }
     return;
   }
   CFrameServices* frame = AfxGetFrameServices();

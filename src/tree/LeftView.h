@@ -102,6 +102,7 @@ public:
   std::string m_strCurrentPath;
   std::string m_strDesktopDir;
   bool m_bBusy = true;
+  bool m_bFollowingShortcut = false;  // a shortcut's working folder is being selected
   QTreeWidgetItem* m_hContextItem = nullptr;
   QTreeWidgetItem* m_itemNew = nullptr;
 

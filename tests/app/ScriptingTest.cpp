@@ -12,6 +12,9 @@
 #include <QSettings>
 #include <QFile>
 #include <cstdlib>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 
@@ -27,7 +30,8 @@ struct RunResult {
 class ProgramRun {
 public:
   ProgramRun() { m_config = m_home.MakeDir(".config"); }
-  RunResult Start(const QStringList& args, const QString& lang = {}) const {
+  // A run still going after boundMs is stopped and reads as exit code -1.
+  RunResult Start(const QStringList& args, const QString& lang = {}, int boundMs = 60000) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(m_home.Path()));
@@ -39,14 +43,15 @@ public:
     if (!lang.isEmpty()) env.insert("LC_ALL", lang);
     p.setProcessEnvironment(env);
     p.start(QUORVIN_BINARY, args);
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(boundMs)) return {-1, {}, "no end within " + QString::number(boundMs) + " ms"};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
   }
-  QJsonObject State(QStringList args, const QString& lang = {}) const {
+  QJsonObject State(QStringList args, const QString& lang = {}, int boundMs = 60000) const {
     const std::string file = m_home.File("state.json");
+    ::unlink(file.c_str());
     args << "--state" << QString::fromStdString(file);
-    const RunResult r = Start(args, lang);
+    const RunResult r = Start(args, lang, boundMs);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(file))).object();
   }
@@ -181,6 +186,85 @@ TEST(Scripting, CommandsAfterATreeSelectionReachTheShownView) {
   EXPECT_EQ(p["picture"].toObject()["imageSize"].toArray(), (QJsonArray{48, 64})) << "turned once";
   EXPECT_EQ(p["zoomText"].toString(), "150%");
   EXPECT_TRUE(p["refused"].toArray().isEmpty());
+}
+
+// Named pipes with the names of every kind Quorvin reads. Opening one blocks until a writer
+// comes, so any reader that opened it would hang the program for good.
+TEST(Scripting, PipesOfEveryKindAreRefusedAtOnce) {
+  ProgramRun run;
+  const std::string dir = run.Home().MakeDir("pipes");
+  const char* names[] = {"a.png", "b.jpg", "c.cur", "d.ico", "e.tga", "f.gif", "t.txt", "m.m3u", "x.lnk", "y.desktop"};
+  for (const char* name : names) ASSERT_EQ(::mkfifo((dir + "/" + name).c_str(), 0600), 0) << name;
+  // Far below "never", well above a start-up of the instrumented build.
+  constexpr int kBoundMs = 30000;
+
+  // Shortcuts are listed with every file shown.
+  const QString allFiles = "32823";
+  // The folder view: every cell listed, none read.
+  const QJsonObject folder = run.State({"--command", allFiles, "--select", QString::fromStdString(dir)}, {}, kBoundMs);
+  EXPECT_EQ(folder["viewKind"].toInt(), 0);
+  EXPECT_EQ(folder["folder"].toObject()["cells"].toInt(), int(std::size(names)));
+
+  // Selected in the tree: a viewable kind says it cannot be opened, a shortcut keeps the
+  // selection, a playlist is refused by the media device.
+  for (const char* name : names) {
+    const std::string path = dir + "/" + name;
+    const QJsonObject s = run.State({"--command", allFiles, "--select", QString::fromStdString(path)}, {}, kBoundMs);
+    EXPECT_EQ(s["tree"].toObject()["selectedPath"].toString().toStdString(), path) << name;
+    const QString messages = QJsonDocument(s["messages"].toArray()).toJson();
+    const bool shortcut = std::string(name).find(".lnk") != std::string::npos ||
+                          std::string(name).find(".desktop") != std::string::npos;
+    if (shortcut) EXPECT_EQ(s["messages"].toArray().size(), 0) << name;
+    else EXPECT_FALSE(messages.isEmpty() || s["messages"].toArray().isEmpty()) << name;
+  }
+
+  // A playlist whose entry is a pipe: refused as soon as the entry is reached, not after the
+  // device's own wait for a file that never loads.
+  ASSERT_EQ(::mkfifo((dir + "/entry.mp3").c_str(), 0600), 0);
+  run.Home().Write("list.m3u", "#EXTM3U\n" + dir + "/entry.mp3\n");
+  constexpr int kPlaylistBoundMs = 12000;
+  const QJsonObject list = run.State({"--select", QString::fromStdString(run.Home().File("list.m3u"))}, {}, kPlaylistBoundMs);
+  EXPECT_FALSE(list["messages"].toArray().isEmpty());
+
+  // The recent-file list at start-up, and a settings file that is a pipe itself.
+  run.Home().Write(".config/Quorvin/quorvin.conf", "[Recent File List]\nFile1=" + dir + "/a.png\n");
+  const QJsonObject recent = run.State({}, {}, kBoundMs);
+  EXPECT_EQ(recent["tree"].toObject()["selectedPath"].toString().toStdString(), dir);
+  ::unlink(run.SettingsFile().c_str());
+  ASSERT_EQ(::mkfifo(run.SettingsFile().c_str(), 0600), 0);
+  const QJsonObject piped = run.State({}, {}, kBoundMs);
+  EXPECT_EQ(piped["viewKind"].toInt(), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((run.SettingsFile() + ".damaged").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::stat(run.SettingsFile().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// Two shortcuts whose working folders name each other: the selection stays where it began.
+TEST(Scripting, ShortcutsNamingEachOtherEndAtTheFirst) {
+  ProgramRun run;
+  const std::string a = run.Home().File("a.desktop"), b = run.Home().File("b.desktop");
+  run.Home().Write("a.desktop", "[Desktop Entry]\nType=Application\nName=A\nExec=true\nPath=" + b + "\n");
+  run.Home().Write("b.desktop", "[Desktop Entry]\nType=Application\nName=B\nExec=true\nPath=" + a + "\n");
+  for (const std::string& start : {a, b}) {
+    const QJsonObject s = run.State({"--command", "32823", "--select", QString::fromStdString(start)});
+    EXPECT_EQ(s["tree"].toObject()["selectedPath"].toString().toStdString(), start);
+  }
+}
+
+// After "--" a name that looks like an option is a path like any other.
+TEST(Scripting, DoubleDashEndsTheOptions) {
+  ProgramRun run;
+  const std::string odd = run.Home().Write("--command=57665.txt", "one\ntwo\n");
+  ASSERT_EQ(::chdir(run.Home().Path().c_str()), 0);  // the name is given as typed, relative
+  const std::string file = run.Home().File("state.json");
+  const RunResult r = run.Start({"--state", QString::fromStdString(file), "--", "--command=57665.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject s = QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(file))).object();
+  EXPECT_EQ(s["viewKind"].toInt(), 1);
+  EXPECT_EQ(s["document"].toObject()["shownPath"].toString().toStdString(), odd);
+  EXPECT_EQ(run.Start({"--command=57665.txt"}).exitCode, 2);  // without "--" it is an option
 }
 
 // The dialogs written in Japanese speak English under an English locale, and stay as

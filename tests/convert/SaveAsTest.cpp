@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -42,11 +43,12 @@ protected:
   }
 
   // Confirms the sheet unchanged and types the name into the save dialog.
-  void Answer(const std::string& name, bool dropSuffix = false) {
-    WhenModal<CPropertySheet>([this, name, dropSuffix](CPropertySheet* sheet) {
+  // With replace, the dialog's question whether to replace an existing file is answered yes.
+  void Answer(const std::string& name, bool dropSuffix = false, bool replace = false) {
+    WhenModal<CPropertySheet>([this, name, dropSuffix, replace](CPropertySheet* sheet) {
       EXPECT_EQ(sheet->windowTitle(), "Picture Setting");
       EXPECT_EQ(sheet->Tabs()->count(), 3);
-      WhenModal<QFileDialog>([this, name, dropSuffix](QFileDialog* d) {
+      WhenModal<QFileDialog>([this, name, dropSuffix, replace](QFileDialog* d) {
         m_strFilter = d->selectedNameFilter();
         m_strSuffix = d->defaultSuffix();
         if (dropSuffix) d->setDefaultSuffix({});
@@ -55,7 +57,12 @@ protected:
         if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(QString::fromStdString(name));
         else d->selectFile(QString::fromStdString(name));
         // A question of the dialog's own (the name exists) fails the test instead of holding it.
-        WhenModal<QMessageBox>([](QMessageBox* box) { box->reject(); }, 30);
+        WhenModal<QMessageBox>(
+            [replace](QMessageBox* box) {
+              if (QAbstractButton* yes = box->button(QMessageBox::Yes); replace && yes) yes->click();
+              else box->reject();
+            },
+            30);
         static_cast<QDialog*>(d)->accept();
       });
       sheet->OkButton()->click();
@@ -148,6 +155,36 @@ TEST_F(SaveAsTest, ANameWithoutExtensionOrAFailedSaveIsReportedAndKeepsThePictur
     EXPECT_EQ(view->m_strPath, src);
     EXPECT_EQ(view->m_pImage->Width(), 60);
   }
+}
+
+TEST_F(SaveAsTest, AReadOnlyFileIsNeverReplacedAndAWritableOneKeepsItsMode) {
+  const std::string src = m_dir.File("a.png");
+  ASSERT_TRUE(WritePicture(src, 60, 40));
+  const std::string readOnly = m_dir.Write("kept.png", "old bytes");
+  const std::string shared = m_dir.Write("shared.png", "old bytes");
+  ::chmod(readOnly.c_str(), 0444);
+  ::chmod(shared.c_str(), 0640);
+  for (const std::string& target : {readOnly, shared}) {
+    ASSERT_NE(Show(src, "100%"), nullptr);
+    const size_t before = UnattendedMessages().size();
+    Answer(target, false, true);
+    m_fx.Frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    test::ProcessEvents();
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    if (target == readOnly) {
+      ASSERT_EQ(UnattendedMessages().size(), before + 1);
+      EXPECT_TRUE(UnattendedMessages().back().contains("read-only")) << UnattendedMessages().back().toStdString();
+      EXPECT_EQ(test::ReadFile(target), "old bytes");
+      EXPECT_EQ(st.st_mode & 07777, 0444u);
+    } else {
+      EXPECT_EQ(UnattendedMessages().size(), before);
+      EXPECT_EQ(QImageReader(QString::fromStdString(target)).size(), QSize(60, 40));
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+  }
+  EXPECT_EQ(QDir(QString::fromStdString(m_dir.Path())).entryList(QDir::Hidden | QDir::Files).filter(".quorvin-"),
+            QStringList());
 }
 
 TEST_F(SaveAsTest, CancellingTheSheetWritesNothing) {

@@ -71,12 +71,17 @@ uint32_t Crc32(const std::string& bytes) {
 }
 
 // A PNG written chunk by chunk: Qt's writer never makes 2- or 4-bit palette files.
+std::string BigEndian32(uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+// One PNG chunk: length, type, data and the CRC over type and data.
+std::string PngChunk(const char* type, const std::string& data) {
+  const std::string body = std::string(type, 4) + data;
+  return BigEndian32(uint32_t(data.size())) + body + BigEndian32(Crc32(body));
+}
+
 std::string Png(int w, int h, int depth, int colourType, const std::string& palette = {}) {
-  auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
-  auto chunk = [&](const char* type, const std::string& data) {
-    const std::string body = std::string(type, 4) + data;
-    return be32(uint32_t(data.size())) + body + be32(Crc32(body));
-  };
+  auto be32 = BigEndian32;
+  auto chunk = PngChunk;
   const int channels = colourType == 2 ? 3 : colourType == 6 ? 4 : colourType == 4 ? 2 : 1;
   const size_t rowBytes = (size_t(w) * size_t(depth) * size_t(channels) + 7) / 8;
   std::string raw;
@@ -161,16 +166,20 @@ TEST(Imaging, PaletteGifDescribesEightBitsAndDecodesItsFirstFrame) {
 }
 
 TEST(Imaging, HugeHeadersAreRefusedBeforeAllocating) {
-  // PNG IHDR claiming 100,000 × 100,000 pixels, with a scrap of data after it.
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0", 33);
-  png += std::string(64, '\x11');
+  // PNG IHDR claiming 100,000 × 100,000 pixels, and one claiming the largest sides a 32-bit
+  // field holds (their product overflows 64 bits), each with a scrap of data after it.
+  auto png = [](uint32_t side) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           PngChunk("IHDR", BigEndian32(side) + BigEndian32(side) + std::string("\x08\x02\0\0\0", 5)) +
+           std::string(64, '\x11');
+  };
   std::string bmp = Encode(Gradient(4, 4), "bmp");
   for (int i : {18, 22}) {  // width and height fields
     bmp[size_t(i)] = char(0xa0);
     bmp[size_t(i) + 1] = char(0x86);
     bmp[size_t(i) + 2] = char(0x01);
   }
-  for (const std::string& bytes : {png, bmp}) {
+  for (const std::string& bytes : {png(100000), png(0xFFFFFFFFu), bmp}) {
     EXPECT_EQ(Info(bytes), "0x0x0b");
     test::TempDir dir;
     EXPECT_EQ(GetImageInfoText(CImage::FromFile(dir.Write("huge", bytes))), "0x0x0b");

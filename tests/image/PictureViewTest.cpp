@@ -267,17 +267,17 @@ TEST_F(PictureViewTest, CopyPutsTheImageAtTheSizeShown) {
 TEST_F(PictureViewTest, CopyOfAnIconShowsItsTransparentPartsBlack) {
   // A 16 × 16 icon, 32-bit with alpha: opaque white left half, transparent right half.
   std::string dib;
-  auto le = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) dib += char((v >> (8 * i)) & 0xFF);
+  // Little-endian fields; those wider than four bytes are zero-filled.
+  auto append = [](std::string& out, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out += char(i < 4 ? (v >> (8 * i)) & 0xFF : 0);
   };
+  auto le = [&](uint32_t v, int n) { append(dib, v, n); };
   le(40, 4), le(16, 4), le(32, 4), le(1, 2), le(32, 2), le(0, 24);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) le(x < 8 ? 0xFFFFFFFFu : 0x00FFFFFFu, 4);
   dib += std::string(16 * 4, '\0');
   std::string ico;
-  auto put = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) ico += char((v >> (8 * i)) & 0xFF);
-  };
+  auto put = [&](uint32_t v, int n) { append(ico, v, n); };
   put(0, 2), put(1, 2), put(1, 2), put(0, 8), put(uint32_t(dib.size()), 4), put(22, 4);
   CPictureView* view = Open(m_dir.Write("half.ico", ico + dib));
   SetClient(view, 300, 200);
@@ -357,7 +357,8 @@ TEST_F(PictureViewTest, TheContextMenuIsCopiedFromTheMainMenu) {
   auto* view = dynamic_cast<CPictureView*>(m_fx.Frame()->GetRightView());
   auto ids = [&] {
     std::vector<int> out;
-    for (QAction* a : view->BuildContextMenu()->actions()) out.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    const std::unique_ptr<QMenu> menu = view->BuildContextMenu();
+    for (QAction* a : menu->actions()) out.push_back(a->isSeparator() ? 0 : a->data().toInt());
     return out;
   };
   const std::vector<int> common = {ID_ZOOM_OUT, ID_ZOOM_IN, ID_ZOOM_FIT, ID_ZOOM_FULL, 0,

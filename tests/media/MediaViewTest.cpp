@@ -305,7 +305,6 @@ TEST_F(MediaViewTest, PlaysVideoLaidOutByTheZoomBox) {
   }
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(320, 240));
   view->grab().save(QString::fromStdString(m_dir.File("shot.png")));
-  view->grab().save("/tmp/quorvin-media-view.png");
 
   // The state object tells what is open.
   QJsonObject state;

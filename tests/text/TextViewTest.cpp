@@ -87,7 +87,7 @@ protected:
   std::pair<int, int> Caret() const { return {Model().m_nCaretCol, Model().m_nCaretRow}; }
   QImage Grab(const char* name) {
     const QImage image = View()->viewport()->grab().toImage();
-    image.save(QDir::tempPath() + "/quorvin-text-" + name + ".png");
+    image.save(QString::fromStdString(m_dir.File(std::string("text-") + name + ".png")));
     return image;
   }
   static std::string Sample(const char* name) { return std::string(QUORVIN_SOURCE_DIR) + "/samples/" + name; }

@@ -553,7 +553,6 @@ TEST_F(FolderViewTest, SamplesScreenshotWithAHotCell) {
   QString out = QString::fromStdString(m_dir.File("quorvin-thumbs-samples.png"));
   if (const char* keep = std::getenv("QUORVIN_TEST_SHOTS")) out = QString::fromLocal8Bit(keep) + "/quorvin-thumbs-samples.png";
   EXPECT_TRUE(shot.save(out));
-  std::printf("screenshot: %s\n", out.toLocal8Bit().constData());
 }
 
 }  // namespace

@@ -372,6 +372,19 @@ TEST_F(TreeTest, ShortcutsMoveTheSelectionToTheirWorkingFolder) {
   EXPECT_EQ(SelectedPath(), m_dir.File("nowhere.desktop"));
   EXPECT_EQ(Tree()->m_strCurrentPath, target);
   EXPECT_EQ(Doc()->GetShownPath(), shown);
+
+  // Shortcuts naming each other, or themselves, are not followed round: the selection stays.
+  const std::string ping = m_dir.File("ping.desktop"), pong = m_dir.File("pong.lnk"), self = m_dir.File("self.desktop");
+  auto desktop = [](const std::string& path) { return "[Desktop Entry]\nType=Application\nName=P\nExec=true\nPath=" + path + "\n"; };
+  m_dir.Write("ping.desktop", desktop(pong));
+  m_dir.Write("pong.lnk", test::MakeLink({true, true, true, u"Desc", std::u16string(ping.begin(), ping.end()), u""}));
+  m_dir.Write("self.desktop", desktop(self));
+  Tree()->Refresh();
+  for (const std::string& start : {ping, pong, self}) {
+    ASSERT_TRUE(Tree()->SelectPath(start)) << start;
+    EXPECT_EQ(SelectedPath(), start);
+    EXPECT_EQ(Doc()->GetShownPath(), shown);
+  }
 }
 
 TEST_F(TreeTest, RefreshReselectsAndReopensTheCurrentPath) {

@@ -8,11 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fileio/AtomicFile.h"
+#include "platform/fileio/RegularFile.h"
+#include "platform/fileio/UserFolders.h"
 #include "platform/associations/DesktopEntry.h"
 #include "platform/associations/MimeAppsList.h"
 
@@ -34,23 +35,9 @@ long FromErrno(int err) {
   }
 }
 
-// An XDG base folder: the variable when it holds an absolute path, else the fallback
-// below the home folder; empty when there is no home folder to put it in.
-std::string BaseFolder(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') {
-    const passwd* pw = ::getpwuid(::getuid());
-    home = pw ? pw->pw_dir : nullptr;
-  }
-  if (!home || home[0] != '/') return {};
-  return std::string(home) + fallback;
-}
-
-std::string ConfigHome() { return BaseFolder("XDG_CONFIG_HOME", "/.config"); }
+std::string ConfigHome() { return XdgBaseFolder("XDG_CONFIG_HOME", "/.config"); }
 std::string ApplicationsFolder() {
-  const std::string data = BaseFolder("XDG_DATA_HOME", "/.local/share");
+  const std::string data = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
   return data.empty() ? data : data + "/applications";
 }
 
@@ -69,27 +56,10 @@ long MakeFolders(const std::string& folder) {
   return ASSOC_OK;
 }
 
-// The file's bytes; ASSOC_NOT_FOUND when it does not exist.
+// The file's bytes; ASSOC_NOT_FOUND when it does not exist. Only a regular file is read.
 long ReadBytes(const std::string& path, std::string& out) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return ASSOC_WRITE_FAULT;
-  }
-  char buf[65536];
-  long result = ASSOC_OK;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = FromErrno(errno);
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return result;
+  constexpr long long kMaxListBytes = 16LL << 20;
+  return ReadRegularFile(path, out, kMaxListBytes) ? ASSOC_OK : FromErrno(errno);
 }
 
 long WriteAtomically(const std::string& path, const std::string& bytes) {

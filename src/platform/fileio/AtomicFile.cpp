@@ -1,63 +1,135 @@
 #include "platform/fileio/AtomicFile.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <stdio.h>
 #include <cstdlib>
+#include <random>
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// A name beside the target that no other file has: ".quorvin-" and six random letters.
+std::string TempNameIn(const std::string& folder) {
+  static thread_local std::mt19937 random{std::random_device{}()};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = folder + (folder == "/" ? "" : "/") + ".quorvin-";
+  for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+  return name;
+}
+
+// A new empty file under a fresh hidden name in the folder, given back in temp; its mode is
+// the one the system gives at creation (0666 less the umask).
+int CreateNamedTemp(const std::string& folder, std::string& temp) {
+  for (int tries = 0; tries < 100; ++tries) {
+    temp = TempNameIn(folder);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      if (fd < 0) temp.clear();
+      return fd;
+    }
+  }
+  temp.clear();
+  errno = EEXIST;
+  return -1;
+}
+
+// The new file's descriptor, its mode taken from the umask as the system applies it at
+// creation. Unnamed where the file system allows: nothing is left behind if the program dies
+// before it is linked into place. Otherwise a hidden name beside the target, given back in temp.
+int CreateTemp(const std::string& folder, std::string& temp) {
+  temp.clear();
+  // Linking an unnamed file needs its name under /proc.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  }
+  return CreateNamedTemp(folder, temp);
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Gives the unnamed file the target's name: directly when there is no target yet, else
+// under a hidden name that is then renamed over the target.
+int LinkIntoPlace(int fd, const std::string& folder, const std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string temp = TempNameIn(folder);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    if (::rename(temp.c_str(), path.c_str()) == 0) return 0;
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return err;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // The write bits count too: whoever may write anything (root) still finds them cleared.
+  return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
 
 int WriteFileAtomically(std::string path, std::string_view bytes) {
   if (char* real = ::realpath(path.c_str(), nullptr)) {
     path = real;
     std::free(real);
   }
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string temp = folder + (folder == "/" ? "" : "/") + ".quorvin-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = 0;
-  for (size_t done = 0; !err && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) err = n < 0 ? errno : EIO;
-    else done += static_cast<size_t>(n);
-  }
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (!err && exists && S_ISDIR(st.st_mode)) err = EISDIR;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~mask);
-  if (!err && ::fchmod(fd, mode) != 0) err = errno;
+  if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+  if (exists && IsReadOnlyFile(path)) return EACCES;
+  const std::string folder = FolderOf(path);
+  std::string temp;
+  const int fd = CreateTemp(folder, temp);
+  if (fd < 0) return errno;
+  int err = WriteAll(fd, bytes);
+  if (!err && exists && ::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
   if (!err && ::fsync(fd) != 0) err = errno;
+  if (!err) {
+    if (temp.empty()) err = LinkIntoPlace(fd, folder, path);
+    else if (::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  }
   if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err) ::unlink(temp.c_str());
+  if (err && !temp.empty()) ::unlink(temp.c_str());
   return err;
 }
 
 int CreateTempBeside(const std::string& target, std::string& temp) {
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  temp = folder + (folder == "/" ? "" : "/") + ".quorvin-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    temp.clear();
-    return errno;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  int err = ::fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (err) {
+  const int fd = CreateNamedTemp(FolderOf(target), temp);
+  if (fd < 0) return errno;
+  if (::close(fd) != 0) {
+    const int err = errno;
     ::unlink(temp.c_str());
     temp.clear();
+    return err;
   }
-  return err;
+  return 0;
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {

@@ -4,11 +4,17 @@
 #include <string>
 #include <string_view>
 
-// Writes the bytes to a temporary file beside the target, syncs it and renames it over the
-// target, keeping the target's permissions (new files get 0666 less the umask). A link is
-// followed: the file it points at is replaced, not the link. Returns 0 or the errno of
-// the step that failed; on failure the target is untouched and no temporary file is left.
+// Writes the bytes to a new file beside the target, syncs it and puts it in the target's
+// place, keeping the target's permissions (new files get 0666 less the umask). The new file
+// is unnamed until it is complete where the file system allows, so a program killed halfway
+// leaves nothing behind. A link is followed: the file it points at is replaced, not the link.
+// A target that is read-only is never replaced (EACCES). Returns 0 or the errno of the step
+// that failed; on failure the target is untouched and no temporary file is left.
 int WriteFileAtomically(std::string path, std::string_view bytes);
+
+// True when the file exists and may not be written: its write bits are all cleared or this
+// user lacks the right.
+bool IsReadOnlyFile(const std::string& path);
 
 // Makes an empty file with a fresh name beside the target (same folder, hidden name) with the
 // mode a new file gets (0666 less the umask). Returns 0 and its path, or the errno.

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/fileio/AtomicFile.h"
+#include "platform/fileio/RegularFile.h"
 #include "platform/imaging/ColourProfile.h"
 #include "platform/imaging/GifEncoder.h"
 #include "platform/imaging/ImageHeader.h"
@@ -205,11 +206,12 @@ long long Ceil(double v) { return (long long)std::ceil(v - 1e-9); }
 // copies, and the decoder's own buffers.
 long long DecodeCost(const SourceInfo& s, double scale, bool viaVips, int frames) {
   const long long w = std::max(1LL, Ceil(double(s.width) * scale)), h = std::max(1LL, Ceil(double(s.height) * scale));
-  const long long held = s.sixteen ? 8 : 4;
-  const long long pixels = w * h;
-  long long cost = pixels * held * (frames + 1) + (s.displayCopy ? pixels * 4 * frames : 0);
-  cost += s.header.decoderBytes;
-  const long long whole = s.width * s.height * held;
+  // Counted in floating point: the sides come from the file and their products may not fit.
+  const double held = s.sixteen ? 8 : 4;
+  const double pixels = double(w) * double(h);
+  double cost = pixels * held * (frames + 1) + (s.displayCopy ? pixels * 4 * frames : 0);
+  cost += double(s.header.decoderBytes);
+  const double whole = double(s.width) * double(s.height) * held;
   if (!viaVips) {
     // Qt's readers hand out their own picture, converted once; TIFF strips may span it all.
     if (s.header.kind != FileFormat::Jpeg && s.header.kind != FileFormat::Tga) cost += pixels * held;
@@ -217,7 +219,7 @@ long long DecodeCost(const SourceInfo& s, double scale, bool viaVips, int frames
   } else if (VipsDecodesWholeFrame(s.vips.loader)) {
     cost += whole * (frames > 1 ? 2 : 1);
   }
-  return cost;
+  return cost >= double(LLONG_MAX) ? LLONG_MAX : (long long)cost;
 }
 
 bool OwnRoad(const SourceInfo& s) {
@@ -234,7 +236,7 @@ DecodePlan PlanDecode(const SourceInfo& s, double wanted) {
   const bool vector = s.hasVips && s.vips.loader == VipsLoader::Svg;
   const bool jpeg = s.header.kind == FileFormat::Jpeg || s.vips.loader == VipsLoader::Jpeg;
   const bool canShrink = jpeg || s.vips.loader == VipsLoader::Webp || vector ||
-                         s.width * s.height > LARGE_PICTURE_PIXELS;
+                         SaturatingProduct(s.width, s.height) > LARGE_PICTURE_PIXELS;
   double start = 1.0;
   if (vector) start = std::max(wanted, 1.0);
   else if (canShrink && wanted < 1.0) start = std::max(wanted, 1.0 / 1024);
@@ -339,13 +341,14 @@ long long DecodeBudget() { return g_nDecodeBudget; }
 
 namespace {
 
-// Opens a regular file for reading. A FIFO or device is refused without waiting for a writer.
-int OpenRegularFile(const std::string& path, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Opens a regular file for reading (a FIFO or device is refused without waiting for a writer)
+// when it is not too large to read into memory.
+int OpenImageFile(const std::string& path, struct stat& st) {
+  const int fd = OpenRegularFile(path);
   if (fd < 0) return -1;
   const bool statted = ::fstat(fd, &st) == 0;
-  if (!statted || !S_ISREG(st.st_mode) || st.st_size > MAX_FILE_BYTES) {
-    const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? EFBIG : EINVAL;
+  if (!statted || st.st_size > MAX_FILE_BYTES) {
+    const int err = statted ? EFBIG : errno;
     ::close(fd);
     errno = err;
     return -1;
@@ -372,7 +375,7 @@ ssize_t ReadAt(int fd, std::string& out, size_t offset) {
 bool ReadFileBytes(const std::string& path, std::string& out) {
   out.clear();
   struct stat st {};
-  const int fd = OpenRegularFile(path, st);
+  const int fd = OpenImageFile(path, st);
   if (fd < 0) return false;
   out.resize(size_t(st.st_size));
   const ssize_t done = ReadAt(fd, out, 0);
@@ -654,7 +657,7 @@ QImage Fitted(const QImage& picture, QSize want) {
 // Opens a regular file and reads its first bytes, where headers and EXIF previews are. Returns
 // the open descriptor (for reading on), or -1 when there is nothing to read.
 int OpenWithPrefix(const std::string& path, struct stat& st, std::string& bytes) {
-  const int fd = OpenRegularFile(path, st);
+  const int fd = OpenImageFile(path, st);
   if (fd < 0) return -1;
   bytes.resize(size_t(std::min<long long>(st.st_size, PREVIEW_PREFIX_BYTES)));
   const ssize_t got = ReadAt(fd, bytes, 0);

@@ -13,6 +13,8 @@
 namespace Imaging {
 namespace {
 
+long long Area(const ImageHeader& h) { return SaturatingProduct(h.width, h.height); }
+
 // Bounds-checked little- and big-endian reads; a read past the end gives 0.
 struct Bytes {
   const unsigned char* p;
@@ -33,7 +35,7 @@ ImageHeader ParsePng(const Bytes& b) {
   h.height = b.BE32(20);
   const uint32_t depth = b.U8(24), colour = b.U8(25);
   // Deflate packs at most about 1032 bytes into one; a pixel is at least one bit.
-  h.minimumBytes = h.width * h.height / 8800;
+  h.minimumBytes = Area(h) / 8800;
   // A transparency chunk before the image data turns grey and RGB pictures into ARGB.
   bool transparency = false;
   for (size_t off = 8; b.Has(off, 8);) {
@@ -89,7 +91,7 @@ ImageHeader ParseJpeg(const Bytes& b) {
       h.width = b.BE16(off + 7);
       const uint32_t components = b.U8(off + 9);
       // Every 8 × 8 block of the first component costs at least one bit of entropy-coded data.
-      h.minimumBytes = h.width * h.height / 512;
+      h.minimumBytes = Area(h) / 512;
       // A progressive file keeps every component's coefficients at full size while it is read.
       const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
       if (progressive && components > 0 && components <= 4) {
@@ -132,8 +134,8 @@ ImageHeader ParseBmp(const Bytes& b) {
     return h;
   }
   // Uncompressed rows are stored whole; run-length rows at 255 pixels per two bytes.
-  h.minimumBytes = (compression == 1 || compression == 2) ? h.width * h.height / 128
-                                                          : h.width * h.height * std::max(1u, bits) / 8;
+  h.minimumBytes = (compression == 1 || compression == 2) ? Area(h) / 128
+                                                          : SaturatingProduct(Area(h), std::max(1u, bits)) / 8;
   // Colour masks follow a 40-byte header with bit fields, or sit inside the larger headers.
   const uint32_t green = b.LE32(54 + 4), alpha = headerSize >= 56 ? b.LE32(54 + 12) : 0;
   switch (bits) {
@@ -209,7 +211,7 @@ ImageHeader ParseTga(const Bytes& b) {
   h.height = b.LE16(14);
   // Raw pixels are stored whole; a run-length packet covers at most 128 of them.
   const long long pixelBytes = (depth + 7) / 8;
-  h.minimumBytes = type < 9 ? h.width * h.height * pixelBytes : h.width * h.height / 128 * (1 + pixelBytes);
+  h.minimumBytes = type < 9 ? SaturatingProduct(Area(h), pixelBytes) : Area(h) / 128 * (1 + pixelBytes);
   const uint32_t alphaBits = descriptor & 0x0F;
   if (type == 1 || type == 9 || type == 3 || type == 11) h.format = PixelFormat::Indexed8;
   else if (depth == 15 || depth == 16) h.format = alphaBits ? PixelFormat::ARGB1555 : PixelFormat::RGB555;
@@ -226,7 +228,7 @@ ImageHeader ParseImageHeader(const unsigned char* data, size_t size) {
   if (b.Starts("\xFF\xD8\xFF", 3)) return ParseJpeg(b);
   if (b.Starts("GIF87a", 6) || b.Starts("GIF89a", 6)) {
     ImageHeader h{FileFormat::Gif, b.LE16(6), b.LE16(8), PixelFormat::Indexed8};
-    h.minimumBytes = h.width * h.height / 4096;  // an LZW code stands for at most 4096 pixels
+    h.minimumBytes = Area(h) / 4096;  // an LZW code stands for at most 4096 pixels
     return h;
   }
   if (b.Starts("BM", 2)) return ParseBmp(b);

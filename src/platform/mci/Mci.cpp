@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileio/RegularFile.h"
 #include "platform/mci/MciText.h"
 #include "platform/mci/MidiRender.h"
 #include "platform/mixer/Mixer.h"
@@ -163,12 +164,10 @@ bool EntryMayBeOpened(const std::string& target) {
   } else if (path.find("://") != std::string::npos) {
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenRegularFile(path);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return regular;
+  return true;
 }
 
 // ---------------------------------------------------------------- one open device
@@ -456,37 +455,19 @@ const char* ReportedType(const std::string& type) {
 }
 
 uint32_t CheckReadableFile(const std::string& path) {
-  // Non-blocking, so that a named pipe is refused instead of waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? MCIERR_FILE_NOT_FOUND : MCIERR_FILE_READ;
-  struct stat st{};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  return regular ? 0u : uint32_t(MCIERR_INVALID_FILE);
+  const int fd = OpenRegularFile(path);
+  if (fd >= 0) {
+    ::close(fd);
+    return 0;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) return MCIERR_FILE_NOT_FOUND;
+  return errno == EACCES || errno == EISDIR ? uint32_t(MCIERR_INVALID_FILE) : uint32_t(MCIERR_FILE_READ);
 }
 
 // Reads a MIDI file, refusing anything but a regular file of a sane size.
 uint32_t ReadMidiFile(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return MCIERR_FILE_READ;
-  struct stat st {};
-  uint32_t rc = 0;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    rc = MCIERR_INVALID_FILE;
-  } else if (st.st_size > 64 * 1024 * 1024) {
-    rc = MCIERR_INVALID_FILE;
-  } else {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-  }
-  ::close(fd);
-  return rc;
+  if (ReadRegularFile(path, bytes, 64LL << 20)) return 0;
+  return errno == EACCES || errno == EISDIR || errno == EFBIG ? uint32_t(MCIERR_INVALID_FILE) : uint32_t(MCIERR_FILE_READ);
 }
 
 // Renders a MIDI file into a WAV file of the device's own, on a worker, while the window

@@ -5,9 +5,10 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <cstdlib>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fileio/RegularFile.h"
+#include "platform/fileio/UserFolders.h"
 
 namespace {
 
@@ -18,27 +19,27 @@ QString Key(const std::string& section, const std::string& entry) {
 }  // namespace
 
 std::string CProfile::ConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && *xdg) base = xdg;
-  else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home ? home : "/tmp") + "/.config";
-  }
-  return base + "/Quorvin";
+  const std::string base = XdgBaseFolder("XDG_CONFIG_HOME", "/.config");
+  return base.empty() ? base : base + "/Quorvin";
 }
 
 CProfile::CProfile(const std::string& appName) {
   m_strPath = ConfigFolder() + "/" + appName + ".conf";
   const QString path = QString::fromStdString(m_strPath);
-  m_pSettings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-  m_pSettings->allKeys();  // the file is parsed on first use
-  if (m_pSettings->status() == QSettings::FormatError) {
+  // A pipe or device in the file's place would block the read: it counts as damaged.
+  const bool unreadable = QFileInfo::exists(path) && !IsRegularFile(m_strPath);
+  if (!unreadable) {
+    m_pSettings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    m_pSettings->allKeys();  // the file is parsed on first use
+  }
+  if (unreadable || m_pSettings->status() == QSettings::FormatError) {
     m_bDamaged = true;
     // Keep the damaged file aside before anything is written over it.
     const QString aside = path + ".damaged";
     QFile::remove(aside);
-    if (QFile::rename(path, aside) || QFile::remove(path)) m_pSettings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    const bool moved = QFile::rename(path, aside) || QFile::remove(path);
+    // A pipe that cannot be moved is never opened: the defaults apply and nothing is stored.
+    if (moved || unreadable) m_pSettings = std::make_unique<QSettings>(moved ? path : QString(), QSettings::IniFormat);
   }
 }
 

@@ -1,9 +1,6 @@
 #include "platform/shell/ShellLink.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QString>
 #include <cerrno>
@@ -11,6 +8,7 @@
 #include <cstring>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fileio/RegularFile.h"
 
 namespace Shell {
 
@@ -85,39 +83,8 @@ bool ReadStringData(Reader& r, bool unicode, std::string& out) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > limit) {
-    ::close(fd);
-    return false;
-  }
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  out.resize(got);
-  return true;
-}
-
-std::string DesktopEntryPath(const std::string& path) {
-  GKeyFile* file = g_key_file_new();
-  std::string result;
-  if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
-    if (gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_PATH, nullptr)) {
-      result = value;
-      g_free(value);
-    }
-  }
-  g_key_file_free(file);
-  return result;
-}
+// Shortcut files are small; anything bigger is no shortcut of ours to follow.
+constexpr long long kMaxShortcutBytes = 1 << 20;
 
 std::string LowerSuffix(const std::string& path, size_t n) {
   return path.size() < n ? std::string() : CodePage::ToLowerMB(std::string_view(path).substr(path.size() - n));
@@ -159,10 +126,23 @@ bool IsShortcutFile(const std::string& path) {
   return LowerSuffix(path, 4) == ".lnk" || LowerSuffix(path, 8) == ".desktop";
 }
 
+std::string ParseDesktopEntryPath(std::string_view bytes) {
+  GKeyFile* file = g_key_file_new();
+  std::string result;
+  if (g_key_file_load_from_data(file, bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr)) {
+    if (gchar* value = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_PATH, nullptr)) {
+      result = value;
+      g_free(value);
+    }
+  }
+  g_key_file_free(file);
+  return result;
+}
+
 std::string ReadShortcutWorkDir(const std::string& path) {
-  if (LowerSuffix(path, 8) == ".desktop") return DesktopEntryPath(path);
   std::string bytes;
-  if (!ReadWholeFile(path, bytes, 1 << 20)) return {};
+  if (!ReadRegularFile(path, bytes, kMaxShortcutBytes)) return {};
+  if (LowerSuffix(path, 8) == ".desktop") return ParseDesktopEntryPath(bytes);
   ShellLinkStrings strings;
   if (!ParseShellLink(bytes, strings)) return {};
   return strings.workingDir;

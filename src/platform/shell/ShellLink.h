@@ -19,6 +19,9 @@ struct ShellLinkStrings {
 // Parses the bytes of a .lnk file. False when they are not a complete shell link.
 bool ParseShellLink(std::string_view bytes, ShellLinkStrings& out);
 
+// The working folder (Path=) of a desktop entry, from its bytes; empty when it names none.
+std::string ParseDesktopEntryPath(std::string_view bytes);
+
 // True for a name the tree treats as a shortcut (".lnk" or ".desktop", any case).
 bool IsShortcutFile(const std::string& path);
 

@@ -10,11 +10,13 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <numeric>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/fileio/RegularFile.h"
+#include "platform/fileio/UserFolders.h"
 
 namespace Shell {
 
@@ -118,17 +120,19 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  std::string h = home && *home ? home : "/";
+  std::string h = HomeFolder();
+  if (h.empty()) h = "/";
   while (h.size() > 1 && h.back() == '/') h.pop_back();
   return h;
 }
 
 std::string DesktopDirectory() {
   const std::string home = HomeDirectory();
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
-  const std::string config = configHome && *configHome ? configHome : home + "/.config";
-  std::ifstream in(config + "/user-dirs.dirs");
+  const std::string config = XdgBaseFolder("XDG_CONFIG_HOME", "/.config");
+  std::string text;
+  constexpr long long kMaxUserDirsBytes = 1 << 20;
+  if (!config.empty()) ReadRegularFile(config + "/user-dirs.dirs", text, kMaxUserDirsBytes);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     const size_t start = line.find_first_not_of(" \t");
