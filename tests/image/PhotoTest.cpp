@@ -427,7 +427,7 @@ TEST(Photo, PropertiesTellHowThePhotoWasTaken) {
   ASSERT_FALSE(png.empty());
   EXPECT_EQ(png.front(), (std::pair<std::string, std::string>{"カメラ", "Canon EOS 90D"}));
   EXPECT_TRUE(Imaging::PhotoProperties(dir.Write("plain.jpg", Jpeg(test::Quarters(8, 8))), false).empty());
-  EXPECT_TRUE(Imaging::PhotoProperties(dir.Write("junk.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x10" "Exif\0\0II*\0\xFF\xFF", 20)), false).empty());
+  EXPECT_TRUE(Imaging::PhotoProperties(dir.Write("junk.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x10" "Exif\0\0II*\0\xFF\xFF", 18)), false).empty());
   EXPECT_TRUE(Imaging::PhotoProperties(dir.File("missing.jpg"), false).empty());
 }
 
