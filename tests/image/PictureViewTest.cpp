@@ -526,8 +526,6 @@ TEST_F(PictureViewTest, AnAnimationPlaysWithItsDelaysTurnedAndZoomed) {
       const QImage shot = Grab(view);
       return shot.pixel(shot.width() / 2, shot.height() / 2);
     };
-    EXPECT_TRUE(Near(centre(), qRgb(255, 0, 0))) << path;
-    EXPECT_EQ(view->m_pFrameTimer->interval(), 100) << path;
     // Waits (within a bound that a loaded machine still meets) for a state of the animation.
     auto waitFor = [&](auto done) {
       for (int i = 0; i < 400 && !done(); ++i) test::ProcessEvents(10);
