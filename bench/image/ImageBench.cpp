@@ -4,6 +4,8 @@
 //                               paints it once, fitted to the window; best of N runs
 //   bench_image pan FILE [N]    fitted, at "100%" and at "5000%": the cost of one pan step (offset moved,
 //                               immediate draw) and of one full repaint, averaged over N
+//   bench_image peak FILE ZOOM  opens FILE once at the zoom ("X%", "100%") and paints it; prints
+//                               the time, what the status bar says and the process's peak memory
 
 #include "BenchSupport.h"
 #include <QApplication>
@@ -86,17 +88,33 @@ int Pan(const std::string& path, int steps) {
   return 0;
 }
 
+int Peak(const std::string& path, const char* zoom) {
+  Frame f;
+  f.Zoom(zoom);
+  const long before = bench::StatusKiB("VmHWM:");
+  QElapsedTimer t;
+  t.start();
+  f.doc.OnOpenDocument(path);
+  CPictureView* view = f.View();
+  if (view) view->viewport()->repaint();
+  const double ms = Ms(t);
+  std::printf("%s at %s: %.0f ms, status \"%s\", peak memory %ld MiB (%ld MiB before opening)\n", path.c_str(), zoom,
+              ms, f.frame->GetStatusText(1).c_str(), bench::StatusKiB("VmHWM:") / 1024, before / 1024);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_image open|pan FILE [N]\n");
+    std::fprintf(stderr, "usage: bench_image open|pan FILE [N], bench_image peak FILE ZOOM\n");
     return 2;
   }
   bench::BenchApp app(argv);
   const std::string mode = argv[1], path = argv[2];
-  const int n = argc > 3 ? std::atoi(argv[3]) : (mode == "open" ? 5 : 50);
+  const int n = argc > 3 && mode != "peak" ? std::atoi(argv[3]) : (mode == "open" ? 5 : 50);
   if (mode == "open") return Open(path, n);
   if (mode == "pan") return Pan(path, n);
+  if (mode == "peak") return Peak(path, argc > 3 ? argv[3] : "100%");
   return 2;
 }

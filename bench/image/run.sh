@@ -2,7 +2,12 @@
 # The picture view side by side with its peers, in one run:
 #   1. a 6000 x 4000 JPEG opened and first painted (fitted to a 1600 x 1000 window), against
 #      `vips avg FILE` and ImageMagick's full decode of the same file (`convert FILE null:`);
-#   2. one pan step and one repaint at "100%" against the same at "5000%" (and fitted).
+#   2. one pan step and one repaint at "100%" against the same at "5000%" (and fitted);
+#   3. fitted, the same JPEG against a 1/4-scale libjpeg-turbo decode (`vips avg FILE[shrink=4]`);
+#   4. peak memory and time opening a 20000 x 20000 PNG (at "100%" and fitted), a progressive
+#      16000 x 16000 JPEG, and two damaged files whose headers claim huge pictures (a 16000 x 16000
+#      progressive JPEG of a few hundred bytes, a 118-byte TGA of 16384 x 16384), against
+#      `vips avg` and ImageMagick `convert FILE null:` on the same files.
 # Usage: bench/image/run.sh [runs, default 5]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -53,3 +58,39 @@ PY
 
 echo "== 2. pan step and repaint at 100% and 5000%"
 "$bench" pan "$work/photo.jpg" 50
+
+echo "== 3. fitted against a 1/4-scale libjpeg-turbo decode"
+v4=$(best vips avg "$work/photo.jpg[shrink=4]")
+python3 - "$qms" "$v4" <<'PY'
+import sys
+q, v = map(float, sys.argv[1:])
+print(f"vips avg FILE[shrink=4]: {v:.1f} ms; quorvin fitted open+paint / that = {q / v:.2f}x (goal <= 1.2)")
+PY
+
+echo "== 4. large and damaged pictures: time and peak memory"
+vips black "$work/huge.png" 20000 20000 --bands 3
+vips black "$work/prog.v" 16000 16000 --bands 3
+vips copy "$work/prog.v" "$work/prog16k.jpg[interlace,Q=80]"
+rm -f "$work/prog.v"
+vips black "$work/small.v" 64 64 --bands 3
+vips copy "$work/small.v" "$work/small.jpg[interlace]"
+python3 - "$work" <<'PY'
+import struct, sys
+w = sys.argv[1]
+d = bytearray(open(w + "/small.jpg", "rb").read())
+i = d.find(b"\xff\xc2")
+d[i + 5:i + 9] = struct.pack(">HH", 16000, 16000)
+open(w + "/claims16k.jpg", "wb").write(bytes(d))
+open(w + "/claims16k.tga", "wb").write(bytes([0, 0, 2]) + bytes(9) + struct.pack("<HH", 16384, 16384) + bytes([32, 8]) + b"\x55" * 100)
+PY
+ls -l "$work"/huge.png "$work"/prog16k.jpg "$work"/claims16k.jpg "$work"/claims16k.tga
+# Time and peak memory of a peer, or the first line of its complaint when it refuses the file.
+peer() {
+  local out rc=0
+  out=$(/usr/bin/time -f "%e s, peak %M KiB" timeout 120 "$@" 2>&1 >/dev/null) || rc=$?
+  if [ "$rc" -ne 0 ]; then echo "refused ($(echo "$out" | head -1 | cut -c1-70))"; else echo "$out" | tail -1; fi
+}
+for f in huge.png prog16k.jpg claims16k.jpg claims16k.tga; do
+  for zoom in "100%" "X%"; do "$bench" peak "$work/$f" "$zoom" 2>/dev/null; done
+  echo "   vips avg: $(peer vips avg "$work/$f")   ImageMagick: $(peer convert "$work/$f" null:)"
+done

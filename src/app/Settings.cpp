@@ -5,6 +5,7 @@
 
 #include "app/PathServices.h"
 #include "platform/fileio/RegularFile.h"
+#include "platform/imaging/Image.h"
 #include "platform/profile/Profile.h"
 
 int g_nJpegQuality = 0;
@@ -86,6 +87,8 @@ void QuorvinSettings::LoadSecondGroup(const CProfile& p) {
   m_nThumbnailSize = p.GetProfileInt(SETTINGS_SECTION, "ThumbnailSize", 100);
   m_bConvertReplace = p.GetProfileInt(SETTINGS_SECTION, "ConvertReplace", 0) != 0 ? 1 : 0;
   m_nConvertJobs = std::max(0, p.GetProfileInt(SETTINGS_SECTION, "ConvertJobs", 0));
+  m_nDecodeBudgetMB = std::clamp(p.GetProfileInt(SETTINGS_SECTION, "DecodeBudgetMB", 1024), 64, 1 << 20);
+  Imaging::SetDecodeBudget(static_cast<long long>(m_nDecodeBudgetMB) << 20);
   m_bShowToolBar = p.GetProfileInt(SETTINGS_SECTION, "ToolBar", 1) != 0;
   m_bShowStatusBar = p.GetProfileInt(SETTINGS_SECTION, "StatusBar", 1) != 0;
   m_recentFiles.ReadList(p);
@@ -122,6 +125,7 @@ void QuorvinSettings::SaveSettings(CProfile& p) const {
   p.WriteProfileInt(s, "ThumbnailSize", m_nThumbnailSize);
   p.WriteProfileInt(s, "ConvertReplace", m_bConvertReplace);
   p.WriteProfileInt(s, "ConvertJobs", m_nConvertJobs);
+  p.WriteProfileInt(s, "DecodeBudgetMB", m_nDecodeBudgetMB);
   p.WriteProfileInt(s, "ToolBar", m_bShowToolBar ? 1 : 0);
   p.WriteProfileInt(s, "StatusBar", m_bShowStatusBar ? 1 : 0);
   m_recentFiles.WriteList(p);

@@ -65,6 +65,7 @@ struct QuorvinSettings {
   int m_nThumbnailSize = 100;  // width of the folder grid's thumbnail box
   int m_bConvertReplace = 0;  // the conversion replaces output names that are taken
   int m_nConvertJobs = 0;     // files converted at once; 0: one per processor core
+  int m_nDecodeBudgetMB = 1024;  // memory one picture's decode may take
   // The tool bars and the status bar as the user last left them.
   bool m_bShowToolBar = true;
   bool m_bShowStatusBar = true;

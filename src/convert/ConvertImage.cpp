@@ -110,6 +110,20 @@ ConvertStatus ConvertImage(const std::string& outputPath, const ConvertOptions& 
                  nQuality);
 }
 
+std::string DescribeSaveLosses(const Imaging::CImage& image, const std::string& ext, bool bJapanese) {
+  const bool deep = ext == "png" || ext == "tif" || ext == "tiff";
+  const bool transparent = deep || ext == "webp" || ext == "gif";
+  std::string lines;
+  if (image.IsSixteenBit() && !deep)
+    lines += bJapanese ? "チャンネルあたり 16 ビットは 8 ビットになります\n" : "16 bits per channel become 8\n";
+  if (!transparent && image.HasAlpha())
+    lines += bJapanese ? "透明な部分は黒になります\n" : "transparent parts become black\n";
+  if (image.FrameCount() > 1)
+    lines += bJapanese ? "アニメーションは表示中のコマだけが保存されます\n"
+                       : "of the animation only the frame on show is saved\n";
+  return lines;
+}
+
 std::string NoExtensionMessage(bool bJapanese) {
   return bJapanese ? "ファイルの拡張子を入力してください" : "Please input the extend of file";
 }

@@ -61,6 +61,10 @@ ConvertStatus ConvertImage(const std::string& outputPath, bool bBySize, float fS
 ConvertStatus ConvertImage(const std::string& outputPath, const ConvertOptions& options, Imaging::CImage& image,
                            int nQuality, const std::string& writeTo = {});
 
+// What a file of this extension cannot hold of the picture (16 bits per channel,
+// transparency, the other frames of an animation), one line each; empty when nothing is lost.
+std::string DescribeSaveLosses(const Imaging::CImage& image, const std::string& ext, bool bJapanese);
+
 // A short English or Japanese reason for a failed conversion.
 std::string DescribeConvertStatus(ConvertStatus status, bool bJapanese);
 // "Please input the extend of file" (or its Japanese text).

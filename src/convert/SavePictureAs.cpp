@@ -2,6 +2,7 @@
 
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
+#include "app/PathServices.h"
 #include "app/QuorvinApp.h"
 #include "app/Settings.h"
 #include "convert/ConvertImage.h"
@@ -50,6 +51,15 @@ void SavePictureAs(CPictureView& view) {
                              (bJapanese ? "読み取り専用のファイルなので、そのままにしました" : "the file is read-only and was left as it was");
     AfxMessageBox(CodePage::ToQString(text), QMessageBox::Warning);
     return;
+  }
+  // Before anything is written, say what the chosen format cannot keep.
+  const std::string ext = GetFileExtension(GetFileNameOfPath(path));
+  const std::string losses = DescribeSaveLosses(image, ext, bJapanese);
+  if (!losses.empty()) {
+    const std::string text = (bJapanese ? "この形式 (" + ext + ") では:\n" : "Saved as " + ext + ":\n") + losses;
+    if (AfxMessageBox(CodePage::ToQString(text), QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) ==
+        QMessageBox::Cancel)
+      return;
   }
   // A copy: a save that fails leaves the picture on show as it was.
   Imaging::CImage copy = image;

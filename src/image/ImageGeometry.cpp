@@ -1,6 +1,7 @@
 #include "image/ImageGeometry.h"
 
 #include <QtCore/qnamespace.h>
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -148,4 +149,11 @@ std::optional<QPoint> ShiftPanStep(int qtKey, bool ctrl) {
     case Qt::Key_Down: return QPoint(0, -PAN_STEP);
     default: return QPoint(0, 0);
   }
+}
+
+QRectF PlacePrint(QSizeF picture, QSizeF printable) {
+  if (picture.isEmpty() || printable.isEmpty()) return {};
+  const double k = std::min({1.0, printable.width() / picture.width(), printable.height() / picture.height()});
+  const QSizeF size = picture * k;
+  return QRectF(QPointF((printable.width() - size.width()) / 2, (printable.height() - size.height()) / 2), size);
 }

@@ -50,3 +50,7 @@ int FindZoomEntry(const std::vector<std::string>& entries, const std::string& te
 // The pan step of SHIFT with a key: Left x + 40, Up y + 40, Right x − 40, Down y − 40, other
 // keys 0. None when the key is SHIFT itself or CTRL is held as well.
 std::optional<QPoint> ShiftPanStep(int qtKey, bool ctrl);
+
+// Where a printed picture goes: its size on paper (device units) kept when it fits the
+// printable area, otherwise shrunk to fit with its proportions; centred in the area.
+QRectF PlacePrint(QSizeF picture, QSizeF printable);

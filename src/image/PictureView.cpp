@@ -326,7 +326,10 @@ void CPictureView::PrintPicture(QPainter& painter) {
   const int w = m_pImage->Width(), h = m_pImage->Height();
   const double unitsX = painter.device()->logicalDpiX() / PRINT_PIXELS_PER_INCH;
   const double unitsY = painter.device()->logicalDpiY() / PRINT_PIXELS_PER_INCH;
-  m_pImage->Draw(painter, QRectF(0, 0, w * m_dScale * unitsX, h * m_dScale * unitsY), QRectF(0, 0, w, h));
+  // A picture larger than the printable area is shrunk to fit it rather than cut off.
+  const QRectF place = PlacePrint(QSizeF(w * m_dScale * unitsX, h * m_dScale * unitsY),
+                                  QSizeF(painter.device()->width(), painter.device()->height()));
+  m_pImage->Draw(painter, place, QRectF(0, 0, w, h));
 }
 
 bool CPictureView::PrintToPrinter(QPrinter& printer) {
@@ -341,8 +344,15 @@ bool CPictureView::PrintToPrinter(QPrinter& printer) {
   return ok;
 }
 
+void CPictureView::OrientPage(QPrinter& printer) const {
+  // The page starts in the picture's own orientation; a choice made in the dialog wins.
+  if (m_pImage && !m_pImage->IsEmpty())
+    printer.setPageOrientation(m_pImage->Width() > m_pImage->Height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 void CPictureView::OnFilePrint(bool bShowDialog) {
   QPrinter printer(QPrinter::HighResolution);
+  OrientPage(printer);
   m_bFrozen = true;  // prepare printing
   if (bShowDialog) {
     // Unattended runs have nobody to answer the dialog: it counts as cancelled.
@@ -362,6 +372,7 @@ void CPictureView::OnFilePrint(bool bShowDialog) {
 void CPictureView::OnFilePrintPreview() {
   if (g_bUnattended) return;
   QPrinter printer(QPrinter::HighResolution);
+  OrientPage(printer);
   QPrintPreviewDialog preview(&printer, this);
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QPainter painter(p);

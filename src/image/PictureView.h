@@ -103,6 +103,7 @@ private:
   // Draws at once after a drag or key step, unless nothing can have moved.
   void DrawNow();
   void RedrawAll();
+  void OrientPage(QPrinter& printer) const;
   void OnFilePrint(bool bShowDialog);
   void OnFilePrintPreview();
 };

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/Settings.h"
+#include "platform/imaging/Image.h"
 #include "platform/profile/Profile.h"
 
 namespace {
@@ -66,6 +67,7 @@ TEST(Settings, StoredValuesRoundTripAndEmptyFindFileGetsTheDefault) {
     p.WriteProfileInt("Settings", "Width", 1024);
     p.WriteProfileString("Settings", "FontName", "Noto Sans Mono");
     p.WriteProfileString("Settings", "FindFile", "");
+    p.WriteProfileInt("Settings", "DecodeBudgetMB", 256);
     p.WriteProfileString("Recent File List", "File1", "/home/u/b.png");
     p.WriteProfileString("Recent File List", "File2", "/home/u/\xff name.txt");  // not UTF-8
     ASSERT_TRUE(p.Flush());
@@ -80,6 +82,11 @@ TEST(Settings, StoredValuesRoundTripAndEmptyFindFileGetsTheDefault) {
   ASSERT_EQ(s.m_recentFiles.Files().size(), 2u);
   EXPECT_EQ(s.m_recentFiles.Files()[1], "/home/u/\xff name.txt");
   EXPECT_EQ(s.m_strLastPath, "/home/u/b.png");
+  // The decode budget takes effect as it is read.
+  EXPECT_EQ(s.m_nDecodeBudgetMB, 256);
+  EXPECT_EQ(Imaging::DecodeBudget(), 256LL << 20);
+  s.m_nDecodeBudgetMB = 1024;
+  Imaging::SetDecodeBudget(Imaging::DEFAULT_DECODE_BUDGET);
 }
 
 TEST(Settings, RecentFileListKeepsFifteenMostRecentFirst) {

@@ -17,6 +17,7 @@
 #include "convert/SavePictureAs.h"
 #include "frame/MainFrame.h"
 #include "frame/QuorvinCombo.h"
+#include "image/IconFile.h"
 #include "image/PictureView.h"
 #include "resources/CommandIds.h"
 #include "support/TestSupport.h"
@@ -196,4 +197,39 @@ TEST_F(SaveAsTest, CancellingTheSheetWritesNothing) {
   test::ProcessEvents();
   EXPECT_EQ(view->m_strPath, src);
   EXPECT_EQ(QDir(QString::fromStdString(m_dir.Path())).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(SaveAsTest, SixteenBitsStayWhereTheFormatHoldsThemAndALossIsSaidFirst) {
+  const std::string src = m_dir.File("deep.png");
+  QImage deep(40, 30, QImage::Format_RGBX64);
+  deep.fill(QColor::fromRgba64(1000, 30000, 65000));
+  ASSERT_TRUE(deep.save(QString::fromStdString(src)));
+  const struct {
+    std::string name;
+    const char* info;
+    const char* loss;  // what the message before writing says, or nothing
+  } rows[] = {
+      {m_dir.File("again.png"), "40x30x48b", nullptr},
+      {m_dir.File("deep.tif"), "40x30x48b", nullptr},
+      {m_dir.File("flat.jpg"), "40x30x24b", "16 bits per channel become 8"},
+  };
+  for (const auto& r : rows) {
+    CPictureView* view = Show(src, "100%");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetImageInfoText(*view->m_pImage), "40x30x48b");
+    const size_t before = UnattendedMessages().size();
+    Answer(r.name);
+    m_fx.Frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    test::ProcessEvents();
+    if (r.loss) {
+      ASSERT_EQ(UnattendedMessages().size(), before + 1) << r.name;
+      EXPECT_TRUE(UnattendedMessages().back().contains(r.loss)) << UnattendedMessages().back().toStdString();
+    } else {
+      EXPECT_EQ(UnattendedMessages().size(), before) << r.name;
+    }
+    auto* shown = dynamic_cast<CPictureView*>(m_fx.Frame()->GetRightView());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_strPath, r.name);
+    EXPECT_EQ(GetImageInfoText(*shown->m_pImage), r.info) << r.name;
+  }
 }

@@ -195,3 +195,17 @@ TEST(ImageGeometry, SelectingAZoomEntryByText) {
   EXPECT_EQ(FindZoomEntry(entries, "99%"), -1);
   EXPECT_EQ(FindZoomEntry({}, "100%"), -1);
 }
+
+TEST(ImageGeometry, PrintsKeepTheirSizeUnlessThePageIsSmaller) {
+  const struct {
+    QSizeF picture, page;
+    QRectF placed;
+  } rows[] = {
+      {{400, 300}, {1000, 1000}, {300, 350, 400, 300}},    // fits: as it is, centred
+      {{2000, 1000}, {1000, 1000}, {0, 250, 1000, 500}},   // too wide: shrunk to the width
+      {{1000, 4000}, {1000, 1000}, {375, 0, 250, 1000}},   // too tall: shrunk to the height
+      {{1000, 1000}, {1000, 1000}, {0, 0, 1000, 1000}},
+      {{0, 100}, {1000, 1000}, {}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(PlacePrint(r.picture, r.page), r.placed) << r.picture.width();
+}

@@ -6,12 +6,18 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
+#include <QLabel>
 #include <QProcess>
+#include <QTabWidget>
 #include <cstdlib>
+#include <map>
 
 #include "image/IconFile.h"
 #include "platform/imaging/Image.h"
+#include "platform/imaging/PhotoInfo.h"
 #include "support/TestSupport.h"
+#include "tree/FilePropertiesDialog.h"
 
 using Imaging::CImage;
 
@@ -71,6 +77,120 @@ std::string Corners(const QImage& img) {
 
 constexpr QRgb GREEN = qRgb(0, 190, 94);
 
+// A little-endian TIFF directory builder for EXIF blocks: entries with their values placed
+// after the directory.
+struct ExifDir {
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t count;
+    std::string data;  // the value bytes
+  };
+  std::vector<Entry> entries;
+  static std::string Le16(uint32_t v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+  static std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+  void Ascii(uint16_t tag, const std::string& text) { entries.push_back({tag, 2, uint32_t(text.size() + 1), text + '\0'}); }
+  void Short(uint16_t tag, uint16_t v) { entries.push_back({tag, 3, 1, Le16(v) + Le16(0)}); }
+  void Long(uint16_t tag, uint32_t v) { entries.push_back({tag, 4, 1, Le32(v)}); }
+  void Rationals(uint16_t tag, std::vector<std::pair<uint32_t, uint32_t>> values) {
+    std::string d;
+    for (auto [n, den] : values) d += Le32(n) + Le32(den);
+    entries.push_back({tag, 5, uint32_t(values.size()), d});
+  }
+  // The directory as placed at the offset, with its out-of-line values behind it.
+  std::string At(uint32_t offset) const {
+    std::string dir = Le16(uint32_t(entries.size())), extra;
+    const uint32_t valuesAt = offset + 2 + 12 * uint32_t(entries.size()) + 4;
+    for (const Entry& e : entries) {
+      dir += Le16(e.tag) + Le16(e.type) + Le32(e.count);
+      if (e.data.size() <= 4) {
+        dir += e.data + std::string(4 - e.data.size(), '\0');
+      } else {
+        dir += Le32(valuesAt + uint32_t(extra.size()));
+        extra += e.data;
+      }
+    }
+    return dir + Le32(0) + extra;
+  }
+  size_t Size() const { return At(0).size(); }
+};
+
+// A DNG whose raw data is blank and whose preview is the JPEG (the first directory declares
+// another size, as the preview's own header is what counts).
+std::string Dng(const std::string& preview) {
+  const uint32_t w = 128, h = 96;
+  const std::string raw(w * h * 2, '\0');
+  auto shorts = [](std::initializer_list<uint32_t> v) {
+    std::string d;
+    for (uint32_t x : v) d += ExifDir::Le16(x);
+    return d;
+  };
+  ExifDir ifd0, sub;
+  auto fill = [&](uint32_t subAt, uint32_t previewAt, uint32_t rawAt) {
+    ifd0.entries.clear();
+    sub.entries.clear();
+    ifd0.Long(254, 1);
+    ifd0.Long(256, 100);
+    ifd0.Long(257, 100);
+    ifd0.entries.push_back({258, 3, 3, shorts({8, 8, 8})});
+    ifd0.Short(259, 7);
+    ifd0.Short(262, 6);
+    ifd0.Ascii(271, "Canon");
+    ifd0.Ascii(272, "Test DNG");
+    ifd0.Long(273, previewAt);
+    ifd0.Short(277, 3);
+    ifd0.Long(279, uint32_t(preview.size()));
+    ifd0.Long(330, subAt);
+    ifd0.entries.push_back({50706, 1, 4, std::string("\1\4\0\0", 4)});
+    sub.Long(254, 0);
+    sub.Long(256, w);
+    sub.Long(257, h);
+    sub.Short(258, 16);
+    sub.Short(259, 1);
+    sub.Short(262, 32803);
+    sub.Long(273, rawAt);
+    sub.Short(277, 1);
+    sub.Long(278, h);
+    sub.Long(279, uint32_t(raw.size()));
+    sub.entries.push_back({33421, 3, 2, shorts({2, 2})});
+    sub.entries.push_back({33422, 1, 4, std::string("\0\1\1\2", 4)});
+  };
+  fill(0, 0, 0);
+  const uint32_t subAt = 8 + uint32_t(ifd0.Size()), previewAt = subAt + uint32_t(sub.Size());
+  fill(subAt, previewAt, previewAt + uint32_t(preview.size()));
+  return std::string("II*\0", 4) + ExifDir::Le32(8) + ifd0.At(8) + sub.At(subAt) + preview + raw;
+}
+
+// A JPEG with a camera's EXIF block: maker, model, exposure, lens, date and position.
+std::string CameraJpeg() {
+  ExifDir gps;
+  gps.Ascii(1, "N");
+  gps.Rationals(2, {{48, 1}, {51, 1}, {2952, 100}});
+  gps.Ascii(3, "E");
+  gps.Rationals(4, {{2, 1}, {17, 1}, {4000, 100}});
+  ExifDir photo;
+  photo.Rationals(0x829A, {{1, 125}});
+  photo.Rationals(0x829D, {{28, 10}});
+  photo.Short(0x8827, 400);
+  photo.Ascii(0x9003, "2024:06:01 10:30:00");
+  photo.Rationals(0x920A, {{50, 1}});
+  photo.Ascii(0xA434, "EF50mm f/1.8 STM");
+  ExifDir ifd0;
+  ifd0.Ascii(0x010F, "Canon");
+  ifd0.Ascii(0x0110, "Canon EOS 90D");
+  ifd0.Long(0x8769, 0);
+  ifd0.Long(0x8825, 0);
+  const uint32_t ifd0At = 8;
+  const uint32_t photoAt = ifd0At + uint32_t(ifd0.Size());
+  const uint32_t gpsAt = photoAt + uint32_t(photo.Size());
+  ifd0.entries[2].data = ExifDir::Le32(photoAt);
+  ifd0.entries[3].data = ExifDir::Le32(gpsAt);
+  const std::string tiff = std::string("II*\0", 4) + ExifDir::Le32(ifd0At) + ifd0.At(ifd0At) + photo.At(photoAt) + gps.At(gpsAt);
+  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  const std::string jpeg = Jpeg(test::Quarters(60, 40));
+  const size_t len = app1.size() + 2;
+  return jpeg.substr(0, 2) + "\xFF\xE1" + char(len >> 8) + char(len & 0xFF) + app1 + jpeg.substr(2);
+}
+
 }  // namespace
 
 TEST(Photo, TodaysFormatsDecodeWithTheirSizeAndColour) {
@@ -106,7 +226,9 @@ TEST(Photo, TodaysFormatsDecodeWithTheirSizeAndColour) {
   }
   // Garbage behind a format's signature is no picture, and no crash.
   const std::string heads[] = {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), std::string("\0\0\0\x18" "ftypheic", 12),
-                               "8BPS", "<svg", "\xFF\x0A", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12)};
+                               "8BPS", "<svg", "\xFF\x0A", std::string("\0\0\0\x0CjP  \r\n\x87\n", 12),
+                               // camera RAW signatures: LibRaw gets junk
+                               "FUJIFILMCCD-RAW 0201", std::string("II*\0\x10\0\0\0CR\x02\0", 12), "IIRO"};
   for (const std::string& head : heads) {
     const std::string bytes = head + std::string(50, 'x');
     EXPECT_EQ(GetImageInfoText(CImage::FromMemory(bytes)), "0x0x0b") << head;
@@ -283,4 +405,91 @@ TEST(Photo, TheMemoryBudgetReducesInsteadOfRefusing) {
     EXPECT_EQ(GetImageInfoText(lie), "0x0x0b");
     EXPECT_EQ(lie.Error(), Imaging::DecodeError::Truncated);
   }
+}
+
+TEST(Photo, PropertiesTellHowThePhotoWasTaken) {
+  test::TempDir dir;
+  const std::string jpeg = dir.Write("camera.jpg", CameraJpeg());
+  const auto rows = Imaging::PhotoProperties(jpeg, false);
+  const std::map<std::string, std::string> by(rows.begin(), rows.end());
+  EXPECT_EQ(by.at("Camera"), "Canon EOS 90D");
+  EXPECT_EQ(by.at("Lens"), "EF50mm f/1.8 STM");
+  EXPECT_EQ(by.at("Exposure"), "1/125 s, F2.8");
+  EXPECT_EQ(by.at("ISO"), "400");
+  EXPECT_EQ(by.at("Focal length"), "50.0 mm");
+  EXPECT_EQ(by.at("Date taken"), "2024:06:01 10:30:00");
+  EXPECT_EQ(by.at("GPS"), "48.858200, 2.294444");
+  EXPECT_EQ(by.at("Dimensions"), "60 x 40");
+  EXPECT_EQ(by.at("Colour profile"), "sRGB");
+  // The same block in a PNG written by Save; nothing for a picture without it, or no picture.
+  ASSERT_EQ(CImage::FromFile(jpeg).Save(dir.File("camera.png"), "image/png", 0), Imaging::SaveStatus::Ok);
+  const auto png = Imaging::PhotoProperties(dir.File("camera.png"), true);
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(png.front(), (std::pair<std::string, std::string>{"カメラ", "Canon EOS 90D"}));
+  EXPECT_TRUE(Imaging::PhotoProperties(dir.Write("plain.jpg", Jpeg(test::Quarters(8, 8))), false).empty());
+  EXPECT_TRUE(Imaging::PhotoProperties(dir.Write("junk.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x10" "Exif\0\0II*\0\xFF\xFF", 18)), false).empty());
+  EXPECT_TRUE(Imaging::PhotoProperties(dir.File("missing.jpg"), false).empty());
+}
+
+TEST(Photo, ThePropertiesDialogGainsAPhotoPage) {
+  test::TempDir dir;
+  CFilePropertiesDialog camera(dir.Write("camera.jpg", CameraJpeg()), nullptr);
+  auto* tabs = camera.findChild<QTabWidget*>("propertyPages");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), "Photo");
+  QStringList texts;
+  for (const QLabel* label : tabs->widget(1)->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Canon EOS 90D")) << texts.join('|').toStdString();
+  EXPECT_TRUE(texts.contains("Camera:"));
+  // A photo without camera data keeps the single page.
+  CFilePropertiesDialog plain(dir.Write("plain.jpg", Jpeg(test::Quarters(8, 8))), nullptr);
+  EXPECT_EQ(plain.findChild<QTabWidget*>("propertyPages"), nullptr);
+}
+
+TEST(Photo, ZoomingInOnAPictureAboveTheBudgetShowsItsFullDetail) {
+  // Columns one pixel wide, alternately black and white, in a corner of a large photo: held at a
+  // quarter of its size they are grey; drawn at full size they must come back.
+  QImage big(8000, 6000, QImage::Format_RGB32);
+  big.fill(qRgb(0, 0, 200));
+  for (int y = 100; y < 200; ++y)
+    for (int x = 7700; x < 7800; ++x) big.setPixel(x, y, (x % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+  auto bytes = std::make_shared<const std::string>(Jpeg(big));
+  big = QImage();
+  const long long saved = Imaging::DecodeBudget();
+  Imaging::SetDecodeBudget(64LL << 20);
+  CImage img = CImage::FromBytes(bytes);
+  ASSERT_LE(img.HeldScale(), 0.25);
+  auto columns = [&](bool turned) {
+    // 40 true pixels around the pattern, drawn at one display pixel per true pixel.
+    QImage out(40, 40, QImage::Format_RGB32);
+    out.fill(Qt::red);
+    QPainter painter(&out);
+    const QRectF src = turned ? QRectF(6000 - 200, 7700, 40, 40) : QRectF(7700, 100, 40, 40);
+    img.Draw(painter, QRectF(0, 0, 40, 40), src);
+    painter.end();
+    int changes = 0;
+    for (int i = 1; i < 40; ++i) {
+      const QRgb a = turned ? out.pixel(20, i - 1) : out.pixel(i - 1, 20), b = turned ? out.pixel(20, i) : out.pixel(i, 20);
+      if (std::abs(qGray(a) - qGray(b)) > 120) ++changes;
+    }
+    return changes;
+  };
+  EXPECT_GE(columns(false), 30) << "full detail where the zoom shows it";
+  img.RotateFlip(Imaging::Rotate90FlipNone);  // the columns become rows, top right
+  EXPECT_EQ(img.Width(), 6000);
+  EXPECT_GE(columns(true), 30) << "and after a turn";
+  Imaging::SetDecodeBudget(saved);
+}
+
+TEST(Photo, ACameraRawShowsItsEmbeddedPreview) {
+  test::TempDir dir;
+  const std::string dng = dir.Write("shot.dng", Dng(Jpeg(test::Quarters(64, 48))));
+  const CImage img = CImage::FromFile(dng);
+  EXPECT_EQ(GetImageInfoText(img), "64x48x24b");
+  EXPECT_EQ(Corners(img.Picture()), "rbgg");
+  EXPECT_EQ(Corners(CImage::FromFile(dng).Thumbnail(32, 24).Picture()), "rbgg");
+  // A RAW file whose preview is damaged shows nothing.
+  std::string broken = Dng(std::string(300, 'x'));
+  EXPECT_EQ(GetImageInfoText(CImage::FromMemory(broken)), "0x0x0b");
 }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QSplitter>
 #include <QTest>
 #include <QWheelEvent>
@@ -300,25 +301,39 @@ TEST_F(PictureViewTest, CopyOfAnIconShowsItsTransparentPartsBlack) {
 TEST_F(PictureViewTest, PrintingKeepsOneHundredDisplayPixelsPerInch) {
   CPictureView* view = Open(Picture("print.png", 640, 480));
   SetClient(view, 800, 600);
-  struct Row {
-    const char* zoom;
-    int widthAt200Dpi;
-  } rows[] = {{"100%", 1280}, {"50%", 640}, {"X%", 1600}};
-  for (const Row& r : rows) {
-    Zoom(r.zoom);
-    // A page of 8 × 10 inches at 200 dots per inch.
+  // A page of 8 × 10 inches at 200 dots per inch.
+  auto print = [&](const char* zoom) {
+    Zoom(zoom);
     QImage page(1600, 2000, QImage::Format_RGB32);
     page.setDotsPerMeterX(int(200 / 0.0254 + 0.5));
     page.setDotsPerMeterY(int(200 / 0.0254 + 0.5));
     page.fill(Qt::white);
-    {
-      QPainter painter(&page);
-      view->PrintPicture(painter);
-    }
-    int right = 0;
+    QPainter painter(&page);
+    view->PrintPicture(painter);
+    return page;
+  };
+  struct Row {
+    const char* zoom;
+    int width, height;  // on the page, at 200 dots per inch
+  } rows[] = {{"100%", 1280, 960}, {"50%", 640, 480}, {"X%", 1600, 1200}, {"200%", 1600, 1200}};
+  for (const Row& r : rows) {
+    // Centred on the page; larger than the page, shrunk to fit it whole.
+    const QImage page = print(r.zoom);
+    int left = -1, right = 0, top = -1, bottom = 0;
     for (int x = 0; x < page.width(); ++x)
-      if (page.pixel(x, 10) != qRgb(255, 255, 255)) right = x + 1;
-    EXPECT_NEAR(right, r.widthAt200Dpi, 2) << r.zoom;
+      if (page.pixel(x, 1000) != qRgb(255, 255, 255)) {
+        if (left < 0) left = x;
+        right = x + 1;
+      }
+    for (int y = 0; y < page.height(); ++y)
+      if (page.pixel(800, y) != qRgb(255, 255, 255)) {
+        if (top < 0) top = y;
+        bottom = y + 1;
+      }
+    EXPECT_NEAR(right - left, r.width, 2) << r.zoom;
+    EXPECT_NEAR(left, (1600 - r.width) / 2, 2) << r.zoom;
+    EXPECT_NEAR(bottom - top, r.height, 2) << r.zoom;
+    EXPECT_NEAR(top, (2000 - r.height) / 2, 2) << r.zoom;
   }
 }
 
@@ -490,4 +505,39 @@ TEST_F(PictureViewTest, AShrunkPictureIsAveragedNotSampled) {
   const QImage copied = QApplication::clipboard()->image();
   ASSERT_EQ(copied.size(), QSize(100, 100));
   EXPECT_NEAR(qRed(copied.pixel(40, 60)), 128, 24);
+}
+
+TEST_F(PictureViewTest, AnAnimationPlaysWithItsDelaysTurnedAndZoomed) {
+  // Red for 100 ms, green for 300 ms, blue for 100 ms, played twice, as GIF and as WebP.
+  const std::string gif = m_dir.File("anim.gif"), webp = m_dir.File("anim.webp");
+  QProcess make;
+  make.start("convert", {"-delay", "10", "-size", "40x30", "xc:red", "-delay", "30", "xc:lime", "-delay", "10",
+                         "xc:blue", "-loop", "2", QString::fromStdString(gif)});
+  ASSERT_TRUE(make.waitForFinished(30000) && make.exitCode() == 0);
+  make.start("gif2webp", {"-quiet", QString::fromStdString(gif), "-o", QString::fromStdString(webp)});
+  ASSERT_TRUE(make.waitForFinished(30000) && make.exitCode() == 0);
+  for (const std::string& path : {gif, webp}) {
+    CPictureView* view = Open(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Image()->FrameCount(), 3) << path;
+    Command(ID_IMAGE_TURN_RIGHT);
+    Zoom("200%");
+    auto centre = [&] {
+      const QImage shot = Grab(view);
+      return shot.pixel(shot.width() / 2, shot.height() / 2);
+    };
+    // Waits (within a bound that a loaded machine still meets) for a state of the animation.
+    auto waitFor = [&](auto done) {
+      for (int i = 0; i < 400 && !done(); ++i) test::ProcessEvents(10);
+      return done();
+    };
+    ASSERT_TRUE(waitFor([&] { return view->Image()->CurrentFrame() == 1; })) << path;
+    EXPECT_TRUE(Near(centre(), qRgb(0, 255, 0))) << path;
+    EXPECT_EQ(view->m_pFrameTimer->interval(), 300) << "the green frame's own delay";
+    EXPECT_EQ(view->m_sizeDisplay, QSize(60, 80)) << "every frame turned and zoomed";
+    // Two plays, then it rests on the last frame.
+    ASSERT_TRUE(waitFor([&] { return !view->m_pFrameTimer->isActive(); })) << path;
+    EXPECT_EQ(view->Image()->CurrentFrame(), 2) << path;
+    EXPECT_TRUE(Near(centre(), qRgb(0, 0, 255))) << path;
+  }
 }

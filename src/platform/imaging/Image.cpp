@@ -37,6 +37,7 @@ struct DecodedPicture {
   PhotoMetadata meta;
   PixelFormat format = PixelFormat::Undefined;
   long long width = 0, height = 0;  // true size, upright
+  int turn = 0;                     // the file's orientation, applied
   DecodeError error = DecodeError::None;
 };
 
@@ -82,6 +83,22 @@ int ComposeTurn(int turn, int type) {
   if (type < 4) return (turn & 4) | quarters;
   // A mirror after the turns equals the turns reversed after a mirror.
   return ((turn & 4) ^ 4) | ((4 - quarters) & 3);
+}
+
+// A turn (in the same mirror-then-quarters form) applied after another.
+int ThenTurn(int turn, int next) {
+  if (next & 4) turn = ComposeTurn(turn, 4);
+  return ComposeTurn(turn, next & 3);
+}
+
+// A rectangle of a turned picture (w × h as turned) in the picture's stored coordinates.
+QRect UnturnRect(QRect r, int turn, int w, int h) {
+  for (int q = turn & 3; q > 0; --q) {  // one clockwise quarter undone
+    r = QRect(r.top(), w - r.left() - r.width(), r.height(), r.width());
+    std::swap(w, h);
+  }
+  if (turn & 4) r = QRect(w - r.left() - r.width(), r.top(), r.width(), r.height());
+  return r;
 }
 
 QImage Turned(const QImage& img, int turn) {
@@ -291,6 +308,7 @@ DecodedPicture DecodeSource(const SourceInfo& s, double wanted) {
   if (profileApplied) out.meta.icc.clear();
   const int turn = TurnOfOrientation(s.orientation);
   for (QImage& frame : out.frames) frame = Turned(frame, turn);
+  out.turn = turn;
   out.format = s.format != PixelFormat::Undefined ? s.format
                : out.frames[0].hasAlphaChannel()   ? PixelFormat::ARGB32
                                                    : PixelFormat::RGB32;
@@ -384,6 +402,10 @@ void CImage::TakeDecoded(DecodedPicture&& d) const {
     return;
   }
   m_meta = std::move(d.meta);
+  m_nFileTurn = d.turn;
+  m_region.reset();
+  m_regionPicture = QImage();
+  m_bRegionFailed = false;
   m_picture = d.frames[0];
   m_display = ToDisplayColours(m_picture, m_meta.icc);
   m_frames.clear();
@@ -519,6 +541,9 @@ bool CImage::EnsureScale(double scale) {
   const double wanted = vector ? scale : std::min(scale, 1.0);
   if (held >= wanted * 0.999) return false;
   const SourceInfo s = Probe(reinterpret_cast<const unsigned char*>(m_bytes->data()), m_bytes->size());
+  // Only a plan for more detail than is held is worth a decode.
+  const DecodePlan plan = PlanDecode(s, wanted);
+  if (plan.error != DecodeError::None || plan.scale <= held * 1.001) return false;
   DecodedPicture d = DecodeSource(s, wanted);
   if (d.frames.empty() || d.width <= 0) return false;
   if (double(d.frames[0].width()) / double(d.width) <= held * 1.001) return false;
@@ -559,7 +584,15 @@ void CImage::SetFrame(int frame) {
 
 bool CImage::HasAlpha() const {
   Decode();
-  return m_picture.hasAlphaChannel();
+  if (!m_picture.hasAlphaChannel()) return false;
+  // A picture that could be transparent but is opaque everywhere has nothing to lose.
+  const QImage argb = m_picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x)
+      if (qAlpha(line[x]) != 255) return true;
+  }
+  return false;
 }
 
 bool CImage::IsSixteenBit() const {
@@ -825,9 +858,46 @@ bool DrawAsBlocks(QPainter& painter, const QImage& pic, const QRectF& dst, const
 
 }  // namespace
 
+bool CImage::DrawRegion(QPainter& painter, const QRectF& dst, const QRectF& src) const {
+  if (!m_bytes || m_bPending || !m_frames.empty() || m_bRegionFailed || src.isEmpty()) return false;
+  const double held = HeldScale(), want = std::min(1.0, dst.width() / src.width());
+  if (held >= 0.999 || want <= held * 1.01) return false;
+  const auto* data = reinterpret_cast<const unsigned char*>(m_bytes->data());
+  const QRect whole(0, 0, m_nWidth, m_nHeight);
+  const QRect inSight = src.toAlignedRect() & whole;
+  const int turn = ThenTurn(m_nFileTurn, m_nTurn);  // the file's orientation, then the user's turns
+  const bool have = !m_regionPicture.isNull() && m_nRegionTurn == turn && m_regionRect.contains(inSight) &&
+                    m_regionPicture.width() >= int(m_regionRect.width() * want * 0.999);
+  if (!have) {
+    if (!m_region && !LooksLikeCameraRaw(data, m_bytes->size()))
+      m_region = OpenRegionSource(data, m_bytes->size(), SniffVipsLoader(data, m_bytes->size()));
+    // The part in sight with a margin for panning.
+    const QRect need = src.adjusted(-src.width() / 4, -src.height() / 4, src.width() / 4, src.height() / 4)
+                           .toAlignedRect() & whole;
+    QImage part = m_region ? FetchRegion(*m_region, UnturnRect(need, turn, m_nWidth, m_nHeight), want) : QImage();
+    if (part.isNull()) {
+      m_bRegionFailed = true;
+      return false;
+    }
+    m_regionPicture = ToDisplayColours(Turned(part, turn), m_meta.icc);
+    m_regionRect = need;
+    m_nRegionTurn = turn;
+  }
+  const double kx = double(m_regionPicture.width()) / m_regionRect.width();
+  const double ky = double(m_regionPicture.height()) / m_regionRect.height();
+  const QRectF part((src.x() - m_regionRect.x()) * kx, (src.y() - m_regionRect.y()) * ky, src.width() * kx,
+                    src.height() * ky);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, dst.width() < part.width());
+  painter.drawImage(dst, m_regionPicture, part);
+  painter.restore();
+  return true;
+}
+
 void CImage::Draw(QPainter& painter, const QRectF& dst, const QRectF& src) const {
   const QImage& pic = Picture();
   if (pic.isNull() || dst.isEmpty() || src.isEmpty() || m_nWidth <= 0 || m_nHeight <= 0) return;
+  if (DrawRegion(painter, dst, src)) return;
   // Source rectangles come in true pixels; the held picture may be smaller or larger.
   const double hx = double(pic.width()) / m_nWidth, hy = double(pic.height()) / m_nHeight;
   const QRectF held(src.x() * hx, src.y() * hy, src.width() * hx, src.height() * hy);
@@ -866,10 +936,8 @@ void CImage::Transform(int turn) {
   m_display = shared ? m_picture : Turned(m_display, turn);
   for (QImage& frame : m_frames) frame = Turned(frame, turn);
   if (turn & 1) std::swap(m_nWidth, m_nHeight);
-  // A later finer decode replays this: record it as the mirror-then-turns it amounts to.
-  const int quarters = turn & 3;
-  if (turn & 4) m_nTurn = ComposeTurn(ComposeTurn(m_nTurn, 4), quarters);
-  else m_nTurn = ComposeTurn(m_nTurn, quarters);
+  // A later finer decode replays this.
+  m_nTurn = ThenTurn(m_nTurn, turn);
 }
 
 bool CImage::RotateFlip(int type) {

@@ -93,6 +93,8 @@ constexpr long long DEFAULT_DECODE_BUDGET = 1LL << 30;
 void SetDecodeBudget(long long bytes);
 long long DecodeBudget();
 
+struct VipsRegionSource;
+
 class CImage {
 public:
   CImage() = default;  // empty: 0 × 0, undefined format
@@ -140,6 +142,7 @@ public:
   void SetFrame(int frame);
 
   const PhotoMetadata& Metadata() const;
+  // Some pixel is not fully opaque.
   bool HasAlpha() const;
   bool IsSixteenBit() const;
 
@@ -180,7 +183,9 @@ public:
 private:
   void Decode() const;
   void TakeDecoded(struct DecodedPicture&& decoded) const;
-  void Transform(int rotateFlipType);
+  void Transform(int turn);
+  // Draws from a part decoded at more detail than is held, when the zoom asks for it.
+  bool DrawRegion(QPainter& painter, const QRectF& dst, const QRectF& src) const;
 
   mutable QImage m_picture;       // held: upright, the file's colours and depth
   mutable QImage m_display;       // m_picture in sRGB, 8-bit (shares m_picture when equal)
@@ -193,6 +198,13 @@ private:
   mutable bool m_bPending = false;
   mutable int m_nWidth = 0, m_nHeight = 0;  // true size, upright (0 once a decode failed)
   int m_nTurn = 0;                   // turns since decoding: bit 2 mirror first, bits 0-1 quarter turns
+  mutable int m_nFileTurn = 0;       // the file's orientation, as such a turn
+  // A part of a picture held reduced, decoded at the detail the zoom asks for.
+  mutable std::shared_ptr<VipsRegionSource> m_region;
+  mutable QImage m_regionPicture;    // as shown
+  mutable QRect m_regionRect;        // which part, in true pixels as shown
+  mutable int m_nRegionTurn = -1;    // the turn it was fetched for
+  mutable bool m_bRegionFailed = false;
   mutable DecodeError m_error = DecodeError::None;
   PixelFormat m_format = PixelFormat::Undefined;
 };

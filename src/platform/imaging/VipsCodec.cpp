@@ -183,27 +183,22 @@ bool ToRgba(Ref& img, bool& profileApplied) {
   return true;
 }
 
-void FreeVipsMemory(void* data) { g_free(data); }
-
+// libvips writes straight into the picture's own rows, which are then converted in place.
 QImage ToQImage(Ref& img, bool alpha) {
   const bool wide = vips_image_get_format(img.p) == VIPS_FORMAT_USHORT;
-  size_t len = 0;
-  void* mem = vips_image_write_to_memory(img.p, &len);
-  if (!mem) {
+  const int w = vips_image_get_width(img.p), h = vips_image_get_height(img.p);
+  QImage out(w, h, wide ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                        : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888));
+  if (out.isNull() || out.bytesPerLine() != qsizetype(w) * (wide ? 8 : 4)) return {};
+  Ref target(vips_image_new_from_memory(out.bits(), size_t(out.sizeInBytes()), w, h, 4,
+                                        wide ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR));
+  if (!target.p || vips_image_write(img.p, target.p) != 0) {
     vips_error_clear();
     return {};
   }
-  const int w = vips_image_get_width(img.p), h = vips_image_get_height(img.p);
-  const QImage::Format format = wide ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
-                                     : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-  const qsizetype stride = qsizetype(w) * (wide ? 8 : 4);
-  if (len < size_t(stride) * size_t(h)) {
-    g_free(mem);
-    return {};
-  }
-  QImage wrapped(static_cast<uchar*>(mem), w, h, stride, format, FreeVipsMemory, mem);
-  if (wide) return wrapped.convertToFormat(alpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64);
-  return wrapped.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (wide) out.convertTo(alpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64);
+  else out.convertTo(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  return out;
 }
 
 }  // namespace
@@ -251,6 +246,40 @@ bool ReadVipsHeader(const unsigned char* data, size_t size, VipsHeader& out) {
   out.meta.xmp = Blob(img.p, VIPS_META_XMP_NAME);
   out.meta.icc = Blob(img.p, VIPS_META_ICC_NAME);
   return out.width > 0 && out.height > 0;
+}
+
+struct VipsRegionSource {
+  Ref image;
+};
+
+std::shared_ptr<VipsRegionSource> OpenRegionSource(const unsigned char* data, size_t size, VipsLoader loader) {
+  if (loader == VipsLoader::None || loader == VipsLoader::Svg || size == 0) return nullptr;
+  Start();
+  auto source = std::make_shared<VipsRegionSource>();
+  double remaining = 1.0;
+  source->image.Reset(Load(loader, data, size, 1.0, false, VIPS_ACCESS_RANDOM, remaining));
+  if (!source->image.p) return nullptr;
+  return source;
+}
+
+QImage FetchRegion(VipsRegionSource& source, QRect rect, double scale) {
+  if (!source.image.p || rect.isEmpty() || !(scale > 0.0)) return {};
+  const QRect whole(0, 0, vips_image_get_width(source.image.p), vips_image_get_page_height(source.image.p));
+  rect &= whole;
+  if (rect.isEmpty()) return {};
+  g_object_ref(source.image.p);
+  Ref img(source.image.p);
+  if (!img.Then([rect](VipsImage* in, VipsImage** out) {
+        return vips_extract_area(in, out, rect.x(), rect.y(), rect.width(), rect.height(), nullptr);
+      }))
+    return {};
+  if (scale < 0.999 &&
+      !img.Then([scale](VipsImage* in, VipsImage** out) { return vips_resize(in, out, scale, nullptr); }))
+    return {};
+  const bool alpha = vips_image_hasalpha(img.p);
+  bool profileApplied = false;
+  if (!ToRgba(img, profileApplied)) return {};
+  return ToQImage(img, alpha);
 }
 
 bool VipsDecodesWholeFrame(VipsLoader loader) {

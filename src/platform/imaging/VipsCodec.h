@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,14 @@ bool DecodeWithVips(const unsigned char* data, size_t size, VipsLoader loader, d
 // Encodes through libvips: "jpeg", "png", "tiff" or "webp". The metadata goes with it and the
 // orientation is written as 1 (the pixels are upright). Empty when encoding fails.
 QByteArray EncodeWithVips(const QImage& picture, const PhotoMetadata& meta, const std::string& format, int quality);
+
+// A picture opened for reading any part of it at full detail. Formats that cannot seek are
+// decoded once, on the first read, into libvips' cache (on disk for a large picture).
+struct VipsRegionSource;
+std::shared_ptr<VipsRegionSource> OpenRegionSource(const unsigned char* data, size_t size, VipsLoader loader);
+// The stored pixels of the rectangle (stored coordinates), at the scale (at most 1), in the
+// form DecodeWithVips gives. Null when it cannot be read.
+QImage FetchRegion(VipsRegionSource& source, QRect rect, double scale);
 
 // Peak bytes the loader needs beyond its output, for a frame of width × height: libvips'
 // loaders for these formats decode a whole frame before it can be shrunk.
