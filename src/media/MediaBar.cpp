@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/QuorvinApp.h"
+#include "resources/Strings.h"
 #include "frame/FrameServices.h"
 #include "media/MediaImages.h"
 #include "media/MediaView.h"
@@ -70,6 +71,21 @@ CMediaBar::CMediaBar(CMediaView* view)
   m_sliderPos.setGeometry(du(114, 4, 146, 9));
   m_btnMute.setGeometry(du(269, 1, 19, 16));
   m_sliderVolume.setGeometry(du(289, 4, 46, 9));
+
+  // Names for screen readers, in the language of the resources.
+  const bool bJapanese = ResourceLanguageIsJapanese();
+  const struct {
+    QWidget* w;
+    const char* en;
+    const char* ja;
+  } names[] = {
+      {this, "Media controls", "メディア操作"},         {&m_btnPlay, "Play or pause", "再生/一時停止"},
+      {&m_btnStop, "Stop", "停止"},                     {&m_btnReverse, "Play backwards", "逆再生"},
+      {&m_btnForward, "Fast forward", "早送り"},        {&m_spinStep, "Step back or on", "コマ送り"},
+      {&m_sliderPos, "Position", "再生位置"},           {&m_btnMute, "Sound on or off", "音声オン/オフ"},
+      {&m_sliderVolume, "Volume", "音量"},
+  };
+  for (const auto& n : names) n.w->setAccessibleName(QString::fromUtf8(bJapanese ? n.ja : n.en));
 
   connect(&m_btnPlay, &QAbstractButton::clicked, this, &CMediaBar::OnPlayClicked);
   connect(&m_btnStop, &QAbstractButton::clicked, this, &CMediaBar::StopPlayback);

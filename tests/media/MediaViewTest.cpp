@@ -228,18 +228,24 @@ TEST_F(MediaViewTest, KeysPlayPauseAndStepAndTheBarFollowsADarkPalette) {
   EXPECT_EQ(bar->m_nState, CMediaBar::PLAYING);
   QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);  // not a player key
   EXPECT_EQ(bar->m_nState, CMediaBar::PLAYING);
+  // Every control of the bar has a name for screen readers.
+  EXPECT_FALSE(bar->accessibleName().isEmpty());
+  for (const QWidget* w : bar->findChildren<QWidget*>()) EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
 
   const QPalette light = QApplication::palette();
   QPalette dark;
   for (auto [role, colour] : {std::pair{QPalette::Window, QColor(0x30, 0x30, 0x30)}, {QPalette::WindowText, QColor(Qt::white)},
                               {QPalette::Button, QColor(0x35, 0x35, 0x35)}, {QPalette::ButtonText, QColor(Qt::white)},
                               {QPalette::Light, QColor(0x50, 0x50, 0x50)}, {QPalette::Mid, QColor(0x28, 0x28, 0x28)},
-                              {QPalette::Dark, QColor(0x18, 0x18, 0x18)}, {QPalette::Base, QColor(0x20, 0x20, 0x20)}})
+                              {QPalette::Dark, QColor(0x18, 0x18, 0x18)}, {QPalette::Base, QColor(0x20, 0x20, 0x20)},
+                              {QPalette::Text, QColor(Qt::white)}})
     dark.setColor(role, colour);
   QApplication::setPalette(dark);
   CMediaView* darkView = FakeView(NewRecorder());
   darkView->resize(500, 200);
   KeepScreenshot(darkView->Bar()->grab().toImage(), "media-bar-dark");
+  test::ProcessEvents(20);
+  KeepScreenshot(m_fx.Frame()->grab().toImage(), "frame-dark");
   // The play image (its middle) stands out from the bar's face in either palette.
   const auto playInk = [] { return qGray(LoadStripImage(IDB_BUTTONS_OUT, 26, 0).pixel(13, 13)); };
   EXPECT_GT(playInk(), 200);
