@@ -367,7 +367,9 @@ void CTextLines::clear() {
   std::vector<Part>().swap(m_parts);
 }
 
-size_t CheckUtf8(const unsigned char* s, size_t from, size_t to, size_t limit, bool& bValid) {
+namespace {
+
+size_t CheckUtf8Plain(const unsigned char* s, size_t from, size_t to, size_t limit, bool& bValid) {
   size_t i = from;
   while (i < to) {
 #if defined(__SSE2__)
@@ -413,6 +415,105 @@ size_t CheckUtf8(const unsigned char* s, size_t from, size_t to, size_t limit, b
   return i;
 }
 
+#if defined(__SSE2__)
+// One block of the check below: each byte against the one, two and three before it.
+__attribute__((target("ssse3"))) inline void Utf8CheckBlock(__m128i input, __m128i& prev, __m128i& error,
+                                                            __m128i byte1High, __m128i byte1Low, __m128i byte2High) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i prev1 = _mm_alignr_epi8(input, prev, 15);
+  const __m128i high1 = _mm_shuffle_epi8(byte1High, _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble));
+  const __m128i low1 = _mm_shuffle_epi8(byte1Low, _mm_and_si128(prev1, nibble));
+  const __m128i high2 = _mm_shuffle_epi8(byte2High, _mm_and_si128(_mm_srli_epi16(input, 4), nibble));
+  const __m128i special = _mm_and_si128(_mm_and_si128(high1, low1), high2);
+  const __m128i third = _mm_subs_epu8(_mm_alignr_epi8(input, prev, 14), _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m128i fourth = _mm_subs_epu8(_mm_alignr_epi8(input, prev, 13), _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m128i must23 = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+  error = _mm_or_si128(error, _mm_xor_si128(must23, special));
+  prev = input;
+}
+
+// The lookup method of Keiser and Lemire: every byte is checked against the one, two and
+// three before it, sixteen at a time. Validates s[0..n), which must end on a character
+// boundary; a sequence cut by the end is an error.
+__attribute__((target("ssse3"))) bool ValidUtf8Ssse3(const unsigned char* s, size_t n) {
+  constexpr char TOO_SHORT = 1 << 0, TOO_LONG = 1 << 1, OVERLONG_3 = 1 << 2, TOO_LARGE = 1 << 3,
+                 SURROGATE = 1 << 4, OVERLONG_2 = 1 << 5, TOO_LARGE_1000 = 1 << 6, OVERLONG_4 = 1 << 6;
+  constexpr char TWO_CONTS = static_cast<char>(1 << 7);
+  constexpr char CARRY = TOO_SHORT | TOO_LONG | TWO_CONTS;
+  const __m128i byte1High = _mm_setr_epi8(
+      TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TWO_CONTS, TWO_CONTS, TWO_CONTS,
+      TWO_CONTS, TOO_SHORT | OVERLONG_2, TOO_SHORT, TOO_SHORT | OVERLONG_3 | SURROGATE,
+      TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4);
+  const __m128i byte1Low = _mm_setr_epi8(
+      CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4, CARRY | OVERLONG_2, CARRY, CARRY, CARRY | TOO_LARGE,
+      CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
+      CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
+      CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
+      CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE, CARRY | TOO_LARGE | TOO_LARGE_1000,
+      CARRY | TOO_LARGE | TOO_LARGE_1000);
+  const __m128i byte2High = _mm_setr_epi8(
+      TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
+      TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4,
+      TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE, TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,
+      TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT);
+  // The last bytes of a block that still need continuation bytes in the next one.
+  const __m128i incompleteLimit = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                static_cast<char>(0xEF), static_cast<char>(0xDF), static_cast<char>(0xBF));
+  __m128i prev = _mm_setzero_si128();
+  __m128i error = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(input) == 0) {
+      // ASCII: only a sequence left open by the block before can be wrong here.
+      error = _mm_or_si128(error, _mm_subs_epu8(prev, incompleteLimit));
+      prev = input;
+      continue;
+    }
+    Utf8CheckBlock(input, prev, error, byte1High, byte1Low, byte2High);
+  }
+  alignas(16) unsigned char tail[16] = {};
+  std::memcpy(tail, s + i, n - i);
+  Utf8CheckBlock(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), prev, error, byte1High, byte1Low, byte2High);
+  // What is still open at the end is cut short.
+  Utf8CheckBlock(_mm_setzero_si128(), prev, error, byte1High, byte1Low, byte2High);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
+using Utf8Function = bool (*)(const unsigned char*, size_t);
+
+bool ValidUtf8Plain(const unsigned char* s, size_t n) {
+  bool valid = true;
+  CheckUtf8Plain(s, 0, n, n, valid);
+  return valid;
+}
+
+Utf8Function ChooseUtf8Function() {
+#if defined(__SSE2__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) return ValidUtf8Ssse3;
+#endif
+  return ValidUtf8Plain;
+}
+
+}  // namespace
+
+bool IsValidUtf8Block(const unsigned char* s, size_t n) {
+  static const Utf8Function function = ChooseUtf8Function();
+  return function(s, n);
+}
+
+size_t CheckUtf8(const unsigned char* s, size_t from, size_t to, size_t limit, bool& bValid) {
+  if (from >= to) return from;
+  // Up to a character boundary, unless this is the end: the rest goes with the next piece.
+  size_t cut = to;
+  if (to < limit)
+    for (int back = 0; back < 3 && cut > from && (s[cut] & 0xC0) == 0x80; ++back) --cut;
+  if (!IsValidUtf8Block(s + from, cut - from)) bValid = false;
+  return cut;
+}
+
 namespace {
 
 // The lines of one part of a text.
@@ -439,10 +540,32 @@ struct LinePart {
 
 // The first line start at or after x: a byte after a line-end byte that is none itself.
 // No line end that begins before it reaches it, so the parts split independently.
-size_t LineStartFrom(const char* p, size_t x, size_t n) {
-  for (size_t i = std::max<size_t>(x, 1); i < n; ++i)
-    if (IsLineEndByte(static_cast<unsigned char>(p[i - 1])) && !IsLineEndByte(static_cast<unsigned char>(p[i]))) return i;
-  return n;
+// Looks in [x, limit) only, and returns limit when none is there; the line-end bytes are
+// found 64 at a time, so a text of one huge line costs one quick pass.
+size_t LineStartFrom(const char* p, size_t x, size_t limit) {
+  size_t i = std::max<size_t>(x, 1);
+  while (i < limit) {
+    // The next line-end byte at or after i - 1.
+    size_t at = i - 1;
+    uint8_t high = 0;
+    uint64_t mask = 0;
+    while (at + 64 <= limit) {
+      LineEndMasks(p + at, 1, &mask, high);
+      if (mask != 0) break;
+      at += 64;
+    }
+    if (mask != 0) {
+      at += static_cast<size_t>(__builtin_ctzll(mask));
+    } else {
+      while (at < limit && !IsLineEndByte(static_cast<unsigned char>(p[at]))) ++at;
+      if (at >= limit) return limit;
+    }
+    // Past the run of line-end bytes.
+    i = at + 1;
+    while (i < limit && IsLineEndByte(static_cast<unsigned char>(p[i]))) ++i;
+    if (i < limit) return i;
+  }
+  return limit;
 }
 
 }  // namespace
@@ -459,12 +582,20 @@ size_t CTextLines::Split(char* p, size_t n, SplitInfo& info) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   size_t partCount = n >= PARALLEL_THRESHOLD ? std::min<size_t>(8, cores) : 1;
   partCount = std::max<size_t>(partCount, n / (size_t(3) << 30) + 1);
+  // Each cut is looked for before the next one's nominal place; where a stretch holds no
+  // line start (a huge line), the parts on either side are one.
+  std::vector<size_t> cuts{0};
+  for (size_t k = 1; k < partCount; ++k) {
+    const size_t limit = k + 1 < partCount ? n / partCount * (k + 1) : n;
+    const size_t cut = LineStartFrom(p, std::max(cuts.back(), n / partCount * k), limit);
+    if (cut < limit) cuts.push_back(cut);
+  }
+  cuts.push_back(n);
+  partCount = cuts.size() - 1;
   std::vector<LinePart> parts(partCount);
-  size_t from = 0;
   for (size_t k = 0; k < partCount; ++k) {
-    parts[k].from = from;
-    parts[k].to = k + 1 == partCount ? n : std::max(from, LineStartFrom(p, n / partCount * (k + 1), n));
-    from = parts[k].to;
+    parts[k].from = cuts[k];
+    parts[k].to = cuts[k + 1];
   }
   // Room for the starts as a sample of each part predicts them, so that growing the list
   // seldom copies it.

@@ -162,9 +162,14 @@ void SplitRange(const char* p, size_t from, size_t to, size_t n, bool& bNonAscii
     high |= chunkHigh;
     if (pUtf8 && *pUtf8) {
       const size_t chunkEnd = block + 64 * count;
-      // No sequence starts or goes on in a chunk of ASCII bytes.
-      if (chunkHigh & 0x80) checked = CheckUtf8(bytes, checked, chunkEnd, to, *pUtf8);
-      else checked = std::max(checked, chunkEnd);
+      // No sequence starts or goes on in a chunk of ASCII bytes: what the last piece left
+      // open must end before it.
+      if (chunkHigh & 0x80) {
+        checked = CheckUtf8(bytes, checked, chunkEnd, to, *pUtf8);
+      } else {
+        if (checked < block) CheckUtf8(bytes, checked, block, block, *pUtf8);
+        checked = std::max(checked, chunkEnd);
+      }
     }
     for (size_t k = 0; k < count; ++k, block += 64) {
       for (uint64_t mask = masks[k]; mask != 0; mask &= mask - 1) {

@@ -43,7 +43,7 @@ namespace {
 
 bool IsDoubleByteCodePage(int codePage) {
   return codePage == CodePage::CP_SJIS || codePage == CodePage::CP_KOREAN || codePage == CodePage::CP_GBK ||
-         codePage == CodePage::CP_BIG5;
+         codePage == CodePage::CP_BIG5 || codePage == CodePage::CP_EUCJP;
 }
 
 // A byte that starts a two-byte character when another byte follows it.
@@ -149,7 +149,8 @@ char32_t DecodeUtf8Sequence(const unsigned char* s, size_t len) {
 size_t PrevCharStart(std::string_view line, size_t pos, int codePage) {
   if (pos == 0) return 0;
   if (pos > line.size()) pos = line.size();
-  if (!IsDoubleByteCodePage(codePage)) return CodePage::PrevCharStart(line, pos, codePage);
+  // EUC-JP's three-byte characters defeat the lead-byte count: walk from the start.
+  if (!IsDoubleByteCodePage(codePage) || codePage == CodePage::CP_EUCJP) return CodePage::PrevCharStart(line, pos, codePage);
   if (pos == 1) return 0;
   // The byte before a run of lead bytes ends a character; pair the run up from there.
   const DecodeTable& table = TableFor(codePage);
@@ -181,6 +182,11 @@ QString Decode(std::string_view bytes, int codePage) {
     if (c < 0x80) {
       out.append(QChar(static_cast<char16_t>(c)));
       ++i;
+    } else if (codePage == CodePage::CP_EUCJP && c == 0x8F && i + 2 < n) {
+      // A three-byte character (JIS X 0212), rare enough to convert on its own.
+      const QList<uint> ucs = CodePage::ToQString(bytes.substr(i, 3), codePage).toUcs4();
+      Append(out, ucs.size() == 1 ? static_cast<char32_t>(ucs[0]) : REPLACEMENT);
+      i += 3;
     } else if (table.lead[c] && !table.pairs.empty()) {
       if (i + 1 < n) {
         Append(out, table.pairs[c - 0x80u][s[i + 1]]);

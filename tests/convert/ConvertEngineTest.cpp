@@ -52,6 +52,22 @@ TEST(ConvertEngine, SizeDecision) {
     EXPECT_EQ(d.nWidth, r.ow) << r.w << "x" << r.h << " " << r.percent;
     EXPECT_EQ(d.nHeight, r.oh) << r.w << "x" << r.h << " " << r.percent;
   }
+  // Fitting inside the box keeps the shape; the other side is rounded and at least 1.
+  const struct {
+    int w, h, bw, bh;
+    bool scale;
+    int ow, oh;
+  } fits[] = {
+      {4000, 3000, 800, 600, true, 800, 600},  {3000, 4000, 800, 600, true, 450, 600},
+      {800, 600, 800, 600, false, 800, 600},   {1000, 1, 10, 10, true, 10, 1},
+      {101, 75, 50, 50, true, 50, 37},         {40, 30, 400, 400, true, 400, 300},
+  };
+  for (const auto& f : fits) {
+    const ScaleDecision d = DecideScale(f.w, f.h, true, 1.0f, f.bw, f.bh, true);
+    EXPECT_EQ(d.bScale, f.scale) << f.w << "x" << f.h;
+    EXPECT_EQ(d.nWidth, f.ow) << f.w << "x" << f.h;
+    EXPECT_EQ(d.nHeight, f.oh) << f.w << "x" << f.h;
+  }
   EXPECT_EQ(NormalizeTurns(-1), 3);
   EXPECT_EQ(NormalizeTurns(-6), 2);
   EXPECT_EQ(NormalizeTurns(5), 1);

@@ -125,4 +125,10 @@ TEST(ConvertPhotos, OrientationMetadataAndDepthReachEveryFormat) {
     EXPECT_NE(m.xmp.find("quorvin-xmp-mark"), std::string::npos) << r.format;
     EXPECT_EQ(m.icc, photo.Metadata().icc) << r.format;
   }
+  // And from a TIFF on: its camera tags come along into a JPEG.
+  ASSERT_TRUE(Tool(QUORVIN_BINARY, {"--convert", "out-tif", "--to", "again", "--format", "jpg"}, dir.Path()));
+  const Imaging::CImage again = Imaging::CImage::FromFile(dir.File("again/photo.jpg"));
+  EXPECT_NE(again.Metadata().exif.find("QuorvinCam"), std::string::npos);
+  EXPECT_EQ(OrientationOf(again.Metadata().exif), 1);
+  EXPECT_EQ(Corners(again.Picture()), "grbg");
 }

@@ -117,7 +117,7 @@ TEST(CodePageSteps, ShiftJisStepsOverDoubleByteCharacters) {
 
 TEST(CodePageSteps, PreviousStepAgreesWithForwardStepping) {
   const std::string text = "x\x93\xfa\x96\x7b" "ab\x8c\xea\x82\xcc\xb1\x83\x65\x83\x4c" "c\x81";
-  for (int cp : {CodePage::CP_SJIS, CodePage::CP_GBK, CodePage::CP_LATIN1}) {
+  for (int cp : {CodePage::CP_SJIS, CodePage::CP_GBK, CodePage::CP_LATIN1, CodePage::CP_EUCJP}) {
     std::vector<size_t> starts;
     for (size_t i = 0; i < text.size(); i = TextCodePage::NextCharStart(text, i, cp)) starts.push_back(i);
     starts.push_back(text.size());
@@ -145,6 +145,13 @@ TEST(CodePageDecode, OneDisplayCharacterPerStep) {
       {"\xB0\xA1", CodePage::CP_KOREAN, QString::fromUtf8("\xEA\xB0\x80")},
       {"\xA4\x40", CodePage::CP_BIG5, QString::fromUtf8("\xE4\xB8\x80")},
       {"\xD6\xD0", CodePage::CP_GBK, QString::fromUtf8("\xE4\xB8\xAD")},
+      {"\xC6\xFC\xCB\xDC", CodePage::CP_EUCJP, QString::fromUtf8("日本")},
+      {"\x8E\xB1" "a", CodePage::CP_EUCJP, QString::fromUtf8("\xEF\xBD\xB1" "a")},  // SS2: half-width
+      {"\x8F\xB0\xA1" "a", CodePage::CP_EUCJP, QString::fromUtf8("丂a")},          // SS3: three bytes
+      {"\xE1\xC2", CodePage::CP_KOI8R, QString::fromUtf8("Аб")},
+      {"\xA4", CodePage::CP_ISO8859_15, QString::fromUtf8("€")},
+      {"\xA4", CodePage::CP_ISO8859_1, QString::fromUtf8("¤")},
+      {"\xC0", CodePage::CP_CYRILLIC, QString::fromUtf8("А")},
   };
   for (const Case& c : cases) EXPECT_EQ(TextCodePage::Decode(c.bytes, c.cp), c.text) << c.bytes << " in " << c.cp;
 }

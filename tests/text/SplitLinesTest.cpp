@@ -146,6 +146,54 @@ TEST(SplitLines, LargeTextSplitInPartsGivesTheSameLines) {
   }
 }
 
+// The UTF-8 check of the split against a plain one, over random texts of valid and broken
+// sequences, at every length (the vector code works sixteen bytes at a time, the split in
+// pieces of 16 KiB).
+TEST(SplitLines, Utf8CheckAgreesWithAPlainOne) {
+  const std::string pieces[] = {"a", "\n", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xC3", "\x80", "\xE6\x97",
+                                "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xE0\x80\xAF", "\xFF", "\xF0\x9F\x98"};
+  unsigned seed = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = round < 2900 ? 1 + round % 40 : 20000;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245 + 12345;
+      const unsigned r = (seed >> 8) % 100;
+      // Mostly valid text; now and then one broken piece.
+      text += r < 96 ? pieces[r % 5] : pieces[5 + r % 9];
+      if (r % 7 == 0) text.append((seed >> 16) % 40, 'x');
+    }
+    const bool expected = CodePage::IsValidUtf8(text);
+    text.push_back('\0');
+    CTextLines lines;
+    SplitInfo info;
+    lines.Split(text.data(), text.size() - 1, info);
+    ASSERT_EQ(info.bUtf8, expected) << testing::PrintToString(text.substr(0, 200)) << " round " << round;
+  }
+}
+
+// The UTF-16 conversion (eight ASCII units at a time, the rest one by one) against iconv,
+// in both byte orders, over runs of ASCII of every length between other characters.
+TEST(Utf16, ConversionAgreesWithIconv) {
+  const std::string pieces[] = {"a", "Hello, world", "\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80", "\n",
+                                std::string(37, 'x')};
+  unsigned seed = 3;
+  for (int round = 0; round < 300; ++round) {
+    std::string utf8;
+    for (int i = 0; i < 1 + round % 30; ++i) {
+      seed = seed * 1103515245 + 12345;
+      utf8 += pieces[(seed >> 8) % 7];
+    }
+    for (int cp : {CodePage::CP_UTF16LE, CodePage::CP_UTF16BE}) {
+      const std::string utf16 = CodePage::FromUtf8(utf8, cp);
+      const bool be = cp == CodePage::CP_UTF16BE;
+      std::string out(CodePage::Utf16ToUtf8Length(utf16.data(), utf16.size(), be), '?');
+      ASSERT_EQ(CodePage::Utf16ToUtf8(utf16.data(), utf16.size(), be, out.data()), out.size());
+      ASSERT_EQ(out, utf8) << "round " << round << " cp " << cp;
+    }
+  }
+}
+
 TEST(SplitLines, EmptyBufferGivesNoList) {
   char spare = 'X';
   EXPECT_TRUE(CQuorvinDoc::SplitLines(&spare, 0).empty());

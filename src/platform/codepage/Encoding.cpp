@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/codepage/CodePage.h"
 
@@ -103,12 +108,34 @@ inline uint32_t Unit(const unsigned char* s, size_t i, bool bigEndian) {
 inline bool IsHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool IsLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Walks the code points of UTF-16 bytes; visit(codePoint) for each.
-template <class Visit>
-void ForEachCodePoint(const char* p, size_t n, bool bigEndian, Visit&& visit) {
+// The number of bytes from i on that start a run of ASCII units, eight units at a time; with
+// out, the run's bytes are written there too.
+inline size_t AsciiRun(const unsigned char* s, size_t i, size_t n, bool bigEndian, unsigned char* out) {
+  size_t start = i;
+#if defined(__SSE2__)
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (i + 16 <= n) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (bigEndian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, notAscii), _mm_setzero_si128())) != 0xFFFF) break;
+    if (out) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (i - start) / 2), _mm_packus_epi16(v, v));
+    i += 16;
+  }
+#endif
+  return i - start;
+}
+
+// Walks the code points of UTF-16 bytes; visit(codePoint) for each, and ascii(offset, bytes)
+// for runs of ASCII units taken at once.
+template <class Visit, class Ascii>
+void ForEachCodePoint(const char* p, size_t n, bool bigEndian, Visit&& visit, Ascii&& ascii) {
   const auto* s = reinterpret_cast<const unsigned char*>(p);
   size_t i = 0;
   while (i + 1 < n) {
+    if (const size_t run = ascii(s, i)) {
+      i += run;
+      continue;
+    }
     const uint32_t u = Unit(s, i, bigEndian);
     i += 2;
     if (IsHigh(u) && i + 1 < n && IsLow(Unit(s, i, bigEndian))) {
@@ -127,13 +154,24 @@ void ForEachCodePoint(const char* p, size_t n, bool bigEndian, Visit&& visit) {
 
 size_t Utf16ToUtf8Length(const char* p, size_t n, bool bigEndian) {
   size_t length = 0;
-  ForEachCodePoint(p, n, bigEndian, [&](uint32_t c) { length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; });
+  ForEachCodePoint(
+      p, n, bigEndian, [&](uint32_t c) { length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; },
+      [&](const unsigned char* s, size_t i) {
+        const size_t run = AsciiRun(s, i, n, bigEndian, nullptr);
+        length += run / 2;
+        return run;
+      });
   return length;
 }
 
 size_t Utf16ToUtf8(const char* p, size_t n, bool bigEndian, char* out) {
   auto* o = reinterpret_cast<unsigned char*>(out);
   size_t k = 0;
+  auto ascii = [&](const unsigned char* s, size_t i) {
+    const size_t run = AsciiRun(s, i, n, bigEndian, o + k);
+    k += run / 2;
+    return run;
+  };
   ForEachCodePoint(p, n, bigEndian, [&](uint32_t c) {
     if (c < 0x80) {
       o[k++] = static_cast<unsigned char>(c);
@@ -150,7 +188,7 @@ size_t Utf16ToUtf8(const char* p, size_t n, bool bigEndian, char* out) {
       o[k++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
       o[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
-  });
+  }, ascii);
   return k;
 }
 

@@ -21,13 +21,24 @@ bool DescribesThePixels(uint16_t tag) {
   return tags.count(tag) != 0;
 }
 
+void InitExiv2() {
+  static std::once_flag once;
+  std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+}
+
 }  // namespace
+
+// The camera's tags among a file's first-directory, EXIF and GPS tags.
+static bool IsCameraTag(const Exiv2::Exifdatum& d) {
+  const std::string group = d.groupName();
+  if (group == "Image") return !DescribesThePixels(d.tag());
+  return group == "Photo" || group == "GPSInfo" || group == "Iop";
+}
 
 QByteArray WithExifInTiff(const QByteArray& tiff, const std::string& exif) {
   const size_t skip = exif.rfind(std::string("Exif\0\0", 6), 0) == 0 ? 6 : 0;
   if (tiff.isEmpty() || exif.size() <= skip + 8) return tiff;
-  static std::once_flag once;
-  std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+  InitExiv2();
   try {
     Exiv2::ExifData camera;
     Exiv2::ExifParser::decode(camera, reinterpret_cast<const Exiv2::byte*>(exif.data() + skip),
@@ -40,12 +51,8 @@ QByteArray WithExifInTiff(const QByteArray& tiff, const std::string& exif) {
     if (!image.get()) return tiff;
     image->readMetadata();
     Exiv2::ExifData& own = image->exifData();
-    for (const Exiv2::Exifdatum& d : camera) {
-      const std::string group = d.groupName();
-      if (group == "Image" ? DescribesThePixels(d.tag()) : group.rfind("Thumbnail", 0) == 0) continue;
-      if (group != "Image" && group != "Photo" && group != "GPSInfo" && group != "Iop") continue;
-      own[d.key()] = d.value();
-    }
+    for (const Exiv2::Exifdatum& d : camera)
+      if (IsCameraTag(d)) own[d.key()] = d.value();
     own["Exif.Image.Orientation"] = uint16_t(1);
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();
@@ -57,6 +64,29 @@ QByteArray WithExifInTiff(const QByteArray& tiff, const std::string& exif) {
     return got == long(out.size()) && got > 0 ? out : tiff;
   } catch (const std::exception&) {
     return tiff;
+  }
+}
+
+std::string ExifOfTiff(const unsigned char* data, size_t size) {
+  if (!data || size < 8) return {};
+  InitExiv2();
+  try {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+#pragma GCC diagnostic pop
+    if (!image.get()) return {};
+    image->readMetadata();
+    Exiv2::ExifData camera;
+    for (const Exiv2::Exifdatum& d : image->exifData())
+      if (IsCameraTag(d)) camera.add(d);
+    if (camera.empty()) return {};
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, camera);
+    if (blob.empty()) return {};
+    return std::string("Exif\0\0", 6) + std::string(blob.begin(), blob.end());
+  } catch (const std::exception&) {
+    return {};
   }
 }
 

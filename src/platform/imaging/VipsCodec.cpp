@@ -252,6 +252,8 @@ bool ReadVipsHeader(const unsigned char* data, size_t size, VipsHeader& out) {
   out.format = FormatOf(out.bands, out.sixteenBit, palette);
   if (vips_image_get_interpretation(img.p) == VIPS_INTERPRETATION_CMYK) out.format = PixelFormat::RGB32;
   out.meta.exif = Blob(img.p, VIPS_META_EXIF_NAME);
+  // The TIFF reader gives no EXIF block: the camera's tags are read from the file's directories.
+  if (out.meta.exif.empty() && loader == VipsLoader::Tiff) out.meta.exif = ExifOfTiff(data, size);
   out.meta.xmp = Blob(img.p, VIPS_META_XMP_NAME);
   out.meta.icc = Blob(img.p, VIPS_META_ICC_NAME);
   return out.width > 0 && out.height > 0;
