@@ -1,6 +1,5 @@
 #include "app/PathServices.h"
 
-#include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "app/QuorvinApp.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/shell/ShellCommands.h"
 
 std::vector<std::string> SplitString(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -32,7 +32,9 @@ std::string GetFolderOfPath(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return path;
   const size_t slash = CodePage::FindLastChar(path, '/');
-  if (slash == std::string::npos || slash == 0) return {};
+  if (slash == std::string::npos) return {};
+  // A file straight under the root lives in "/".
+  if (slash == 0) return "/";
   return path.substr(0, slash);
 }
 
@@ -128,16 +130,7 @@ std::string GetDataFolder() {
   return candidates[1];
 }
 
-bool OpenWithShell(const std::string& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  gchar* uri = g_file_get_uri(file);
-  GError* error = nullptr;
-  const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
-  if (error) g_error_free(error);
-  g_free(uri);
-  g_object_unref(file);
-  return ok;
-}
+bool OpenWithShell(const std::string& path) { return Shell::LaunchDefault(path); }
 
 namespace {
 

@@ -27,6 +27,10 @@ void CRecentFileList::Remove(int index) {
   if (index >= 0 && index < static_cast<int>(m_files.size())) m_files.erase(m_files.begin() + index);
 }
 
+void CRecentFileList::RemovePath(const std::string& path) {
+  m_files.erase(std::remove(m_files.begin(), m_files.end(), path), m_files.end());
+}
+
 void CRecentFileList::ReadList(const CProfile& profile) {
   m_files.clear();
   for (int i = 1; i <= m_nSize; ++i) {

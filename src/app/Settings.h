@@ -29,6 +29,7 @@ public:
   explicit CRecentFileList(int size = RECENT_FILE_COUNT) : m_nSize(size) {}
   void Add(const std::string& path);
   void Remove(int index);
+  void RemovePath(const std::string& path);
   const std::vector<std::string>& Files() const { return m_files; }
   bool IsEmpty() const { return m_files.empty(); }
   void ReadList(const CProfile& profile);

@@ -1,6 +1,7 @@
 #include "dialogs/FileProgress.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -12,13 +13,28 @@ CFileProgress::CFileProgress(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::C
   setObjectName("FileProgress");
   const QFont f = font();
   auto place = [&](QWidget* w, int x, int y, int cx, int cy) { w->setGeometry(DialogUnitsToPixels(f, x, y, cx, cy)); };
-  // The captions reach up to the texts beside them, so they are not cut in wider fonts.
-  place(new QLabel("From:", this), 5, 6, 20, 8);
-  m_wndFrom = new QLabel(DialogString("から"), this);
-  place(m_wndFrom, 25, 6, 186, 8);
-  place(new QLabel("To:", this), 5, 17, 20, 8);
-  m_wndTo = new QLabel(DialogString("まで"), this);
-  place(m_wndTo, 25, 17, 186, 8);
+  // The captions take the room their text needs, whatever the font; the file names start
+  // after the wider of the two and end where they always did.
+  auto caption = [&](const char* text, int y) {
+    auto* label = new QLabel(text, this);
+    place(label, 5, y, 16, 8);
+    const QSize need = label->sizeHint();
+    label->resize(std::max(label->width(), need.width()), std::max(label->height(), need.height()));
+    return label;
+  };
+  m_wndFromCaption = caption("From:", 6);
+  m_wndToCaption = caption("To:", 17);
+  const QRect names = DialogUnitsToPixels(f, 25, 6, 186, 8);
+  const int gap = std::max(2, fontMetrics().averageCharWidth() / 2);
+  const int left = std::max(names.left(), std::max(m_wndFromCaption->geometry().right(), m_wndToCaption->geometry().right()) + 1 + gap);
+  auto name = [&](const char* text, int y) {
+    auto* label = new QLabel(DialogString(text), this);
+    const QRect r = DialogUnitsToPixels(f, 25, y, 186, 8);
+    label->setGeometry(left, r.top(), std::max(1, r.right() + 1 - left), std::max(r.height(), label->sizeHint().height()));
+    return label;
+  };
+  m_wndFrom = name("から", 6);
+  m_wndTo = name("まで", 17);
   m_wndProgress = new QProgressBar(this);
   m_wndProgress->setTextVisible(false);
   place(m_wndProgress, 5, 34, 172, 14);

@@ -21,6 +21,8 @@ public:
   QProgressBar* Progress() const { return m_wndProgress; }
   QLabel* FromLabel() const { return m_wndFrom; }
   QLabel* ToLabel() const { return m_wndTo; }
+  QLabel* FromCaption() const { return m_wndFromCaption; }
+  QLabel* ToCaption() const { return m_wndToCaption; }
   QPushButton* CancelButton() const { return m_wndCancel; }
 
 Q_SIGNALS:
@@ -31,6 +33,8 @@ protected:
   void reject() override;  // Escape asks to cancel too; only the owner closes the dialog
 
 private:
+  QLabel* m_wndFromCaption = nullptr;
+  QLabel* m_wndToCaption = nullptr;
   QLabel* m_wndFrom = nullptr;
   QLabel* m_wndTo = nullptr;
   QProgressBar* m_wndProgress = nullptr;

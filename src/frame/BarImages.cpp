@@ -9,6 +9,14 @@
 
 #include "frame/OwnerDrawMenu.h"
 
+void Draw3dRect(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  p.fillRect(r.x(), r.y(), r.width() - 1, 1, topLeft);
+  p.fillRect(r.x(), r.y(), 1, r.height() - 1, topLeft);
+  p.fillRect(r.x() + r.width() - 1, r.y(), 1, r.height(), bottomRight);
+  p.fillRect(r.x(), r.y() + r.height() - 1, r.width(), 1, bottomRight);
+}
+
 QIcon ApplicationIcon() {
   QIcon icon;
   for (const char* path : {":/images/quorvin-16.png", ":/images/quorvin-32.png", ":/images/quorvin-48.png", APP_ICON_PATH})

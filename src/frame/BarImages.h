@@ -9,6 +9,12 @@
 #include <QPoint>
 #include <QString>
 
+class QPainter;
+class QRect;
+
+// A 3-D rectangle: top and left edges in one colour, bottom and right edges in the other.
+void Draw3dRect(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight);
+
 // Tool-bar image size.
 inline constexpr int BAR_IMAGE_CX = 22;
 inline constexpr int BAR_IMAGE_CY = 20;

@@ -58,7 +58,9 @@ public:
   virtual void LeaveFullScreen() = 0;
   virtual bool IsExplorerShown() const = 0;
   virtual void EnableFrame(bool bEnable) = 0;
-  virtual void SetCaption(const std::string& text) = 0;
+  // The caption for a folder on show: "Quorvin - <folder>"; a virtual folder (no path)
+  // shows the tree's name for it.
+  virtual void SetFolderCaption(const std::string& folder) = 0;
   virtual void OnUpdateFrameTitle() = 0;
 
   // Commands.
@@ -73,3 +75,5 @@ public:
 
 // The main window's services; nullptr while there is no main window.
 CFrameServices* AfxGetFrameServices();
+// The main window offers its services (nullptr when it goes).
+void SetFrameServices(CFrameServices* services);

@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,11 +70,17 @@ private:
 }  // namespace
 
 CMainFrame* AfxGetMainFrame() { return g_pMainFrame; }
-CFrameServices* AfxGetFrameServices() { return g_pMainFrame; }
+
+QSize ClampWindowSize(int cx, int cy, const QSize& available) {
+  const int maxCx = available.width() >= MIN_WINDOW_CX ? available.width() : MIN_WINDOW_CX;
+  const int maxCy = available.height() >= MIN_WINDOW_CY ? available.height() : MIN_WINDOW_CY;
+  return {std::clamp(cx, MIN_WINDOW_CX, maxCx), std::clamp(cy, MIN_WINDOW_CY, maxCy)};
+}
 
 CMainFrame::CMainFrame(CQuorvinDoc* pDoc)
     : m_pDocument(pDoc), m_strFilter(BuildPatternList(0)), m_nFilterCmd(ID_FILTER_ALL_MEDIA) {
   g_pMainFrame = this;
+  SetFrameServices(this);
   m_pAppTarget = std::make_unique<CAppCommandTarget>(*this);
   m_pRouter = std::make_unique<CCommandRouter>([this] {
     return std::vector<CCmdTarget*>{GetActiveView(), m_pDocument, this, m_pAppTarget.get()};
@@ -85,12 +92,18 @@ CMainFrame::CMainFrame(CQuorvinDoc* pDoc)
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   if (g_pMainFrame == this) g_pMainFrame = nullptr;
+  if (AfxGetFrameServices() == this) SetFrameServices(nullptr);
 }
 
 bool CMainFrame::Create() {
   CQuorvinApp* app = AfxGetQuorvinApp();
   if (app) {
-    resize(std::max(app->m_nWidth, 1), std::max(app->m_nHeight, 1));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = ClampWindowSize(app->m_nWidth, app->m_nHeight, screen ? screen->availableSize() : QSize());
+    // The sane size is the one kept: a damaged value is never written back.
+    app->m_nWidth = size.width();
+    app->m_nHeight = size.height();
+    resize(size);
     m_bToolBarShown = app->m_bShowToolBar;
     m_bStatusBarShown = app->m_bShowStatusBar;
   }
@@ -165,8 +178,7 @@ void CMainFrame::CreateBars() {
       if (id == ID_ZOOM_COMBO) {
         m_wndZoomCombo = new CQuorvinCombo(bar);
         m_wndZoomCombo->FillList(ZOOM_LIST);
-        const int idx = m_wndZoomCombo->findText("100%", Qt::MatchStartsWith);
-        if (idx >= 0) m_wndZoomCombo->setCurrentIndex(idx);
+        m_wndZoomCombo->SelectText("100%");
         bar->addWidget(m_wndZoomCombo);
       } else if (id == 0) {
         bar->addSeparator();
@@ -226,11 +238,28 @@ static void BuildMenu(QMenu* menu, const std::vector<MenuItemDef>& items, const 
 
 void CMainFrame::CreateMenu() {
   std::vector<QMenu*> popups;
+  m_pFullScreenMenu = new QMenu(this);
+  m_pFullScreenMenu->setObjectName("fullScreenMenu");
   for (const MenuItemDef& top : MainMenuResource()) {
     QMenu* menu = menuBar()->addMenu(Q(top.text));
     popups.push_back(menu);
     BuildMenu(menu, top.children, m_actions, this, popups);
+    // In full screen the menu bar is out of sight: its mnemonic opens the menu as a pop-up.
+    m_pFullScreenMenu->addMenu(menu);
+    const QKeySequence mnemonic = QKeySequence::mnemonic(Q(top.text));
+    if (!mnemonic.isEmpty()) {
+      auto* sc = new QShortcut(mnemonic, this);
+      sc->setEnabled(false);
+      connect(sc, &QShortcut::activated, this, [this, menu] { PopupFullScreenMenu(menu); });
+      m_fullScreenKeys.push_back(sc);
+    }
   }
+  // F10 opens all the menus, one pop-up holding them.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  f10->setEnabled(false);
+  connect(f10, &QShortcut::activated, this, [this] { PopupFullScreenMenu(m_pFullScreenMenu); });
+  m_fullScreenKeys.push_back(f10);
+  connect(m_pFullScreenMenu, &QMenu::aboutToShow, this, [this] { PrepareOwnerDraw(m_pFullScreenMenu); });
   for (QMenu* m : popups) {
     connect(m, &QMenu::aboutToShow, this, [this, m] {
       if (m->actions().contains(m_actions[ID_APP_EXIT])) RebuildRecentFiles(m);
@@ -238,6 +267,12 @@ void CMainFrame::CreateMenu() {
       PrepareOwnerDraw(m);
     });
   }
+}
+
+void CMainFrame::PopupFullScreenMenu(QMenu* menu) {
+  if (!m_bFullScreen || !menu) return;
+  UpdateCommandStates();
+  menu->popup(mapToGlobal(QPoint(0, 0)));
 }
 
 void CMainFrame::RebuildRecentFiles(QMenu* menu) {
@@ -361,6 +396,14 @@ CLeftView* CMainFrame::GetLeftView() const { return m_pLeftView; }
 void CMainFrame::SwitchView(int kind) {
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->DestroySplash();
 
+  // Nothing of the previous item stays in the info panes or in the zoom box: the view that
+  // takes over fills them in anew.
+  if (kind != m_nViewKind || kind == VIEW_FOLDER) {
+    SetStatusText(1, "");
+    SetStatusText(2, "");
+    if (m_wndZoomCombo) m_wndZoomCombo->SettleZoomText();
+  }
+
   if (kind != m_nViewKind) {
     m_nViewKind = kind;
     CQuorvinViewBase* view = nullptr;
@@ -475,11 +518,7 @@ void CMainFrame::RedrawRightView(int kind) {
 bool CMainFrame::StepZoom(int nID) { return m_wndZoomCombo && m_wndZoomCombo->StepZoom(nID); }
 
 void CMainFrame::SelectZoomText(const std::string& text) {
-  if (!m_wndZoomCombo) return;
-  const int i = m_wndZoomCombo->findText(QString::fromStdString(text));
-  if (i < 0) return;
-  m_wndZoomCombo->setCurrentIndex(i);
-  m_wndZoomCombo->setEditText(m_wndZoomCombo->itemText(i));
+  if (m_wndZoomCombo) m_wndZoomCombo->SelectText(text);
 }
 
 std::string CMainFrame::GetZoomText() const {
@@ -558,6 +597,7 @@ void CMainFrame::ToggleFullScreen(bool bToggle) {
     m_bFullScreen = true;
     ApplyBarVisibility();
     menuBar()->hide();
+    for (QShortcut* sc : m_fullScreenKeys) sc->setEnabled(true);
     m_bPrevMaximized = isMaximized();
     m_wpPrev = m_bPrevMaximized ? normalGeometry() : geometry();
     QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
@@ -569,6 +609,7 @@ void CMainFrame::ToggleFullScreen(bool bToggle) {
   } else {
     if (g_bTreeBeforeFullScreen) ToggleExplorer();
     m_bFullScreen = false;
+    for (QShortcut* sc : m_fullScreenKeys) sc->setEnabled(false);
     menuBar()->show();
     ApplyBarVisibility();
     if (m_bPrevMaximized) showMaximized();
@@ -665,7 +706,11 @@ void CMainFrame::OnUpdateFrameTitle() {
   setWindowTitle(title.empty() ? QString("Quorvin") : "Quorvin - " + CodePage::ToQString(title));
 }
 
-void CMainFrame::SetCaption(const std::string& text) { setWindowTitle(CodePage::ToQString(text)); }
+void CMainFrame::SetFolderCaption(const std::string& folder) {
+  QString name = CodePage::ToQString(folder);
+  if (name.isEmpty() && m_pLeftView && m_pLeftView->currentItem()) name = m_pLeftView->currentItem()->text(0);
+  setWindowTitle(name.isEmpty() ? QString("Quorvin") : "Quorvin - " + name);
+}
 
 void CMainFrame::EnableFrame(bool bEnable) {
   // Disabling the window takes the keyboard focus away; it comes back where it was.
@@ -716,8 +761,12 @@ void CMainFrame::OnFileOpen() {
 
 void CMainFrame::OpenRecentFile(size_t index) {
   CQuorvinApp* app = AfxGetQuorvinApp();
+  if (!app || index >= app->m_recentFiles.Files().size()) return;
   // A copy: opening the file reorders the list.
-  if (app && index < app->m_recentFiles.Files().size()) OpenDocumentFile(std::string(app->m_recentFiles.Files()[index]));
+  const std::string path = app->m_recentFiles.Files()[index];
+  // An entry that cannot be opened (its message has been shown) leaves the list, and so
+  // the stored list too.
+  if (!OpenDocumentFile(path)) app->m_recentFiles.RemovePath(path);
 }
 
 bool CMainFrame::RouteWheel(QObject* watched, QEvent* e) {

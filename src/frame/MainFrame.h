@@ -19,6 +19,7 @@ class QMenu;
 class QMimeData;
 class QToolBar;
 class QToolButton;
+class QShortcut;
 class CExplorerSplitter;
 class CLeftView;
 class CQuorvinDoc;
@@ -28,6 +29,12 @@ class CCommandRouter;
 class CFileProgress;
 
 extern bool g_bTreeBeforeFullScreen;
+
+inline constexpr int MIN_WINDOW_CX = 320;
+inline constexpr int MIN_WINDOW_CY = 240;
+// A stored window size made to fit: at least the minimum, at most the screen's available
+// area (a damaged or foreign value cannot make the window unusable).
+QSize ClampWindowSize(int cx, int cy, const QSize& available);
 
 class CMainFrame : public QMainWindow, public CCmdTarget, public CFrameServices {
   Q_OBJECT
@@ -103,7 +110,7 @@ public:
   bool StepZoom(int nID) override;
   void SelectZoomText(const std::string& text) override;
   QWidget* FrameWidget() override { return this; }
-  void SetCaption(const std::string& text) override;
+  void SetFolderCaption(const std::string& folder) override;
   QToolBar* ToolBar(int band) const;
 
   bool HandlesCommand(int nID) const override;
@@ -152,6 +159,7 @@ private:
   void UpdateCommandStates();
   void RebuildRecentFiles(QMenu* menu);
   void ApplyBarVisibility();
+  void PopupFullScreenMenu(QMenu* menu);
   void TrackNormalSize();
   bool RouteWheel(QObject* watched, QEvent* e);
 
@@ -181,6 +189,8 @@ private:
   std::unique_ptr<CCommandRouter> m_pRouter;
   std::unique_ptr<CCmdTarget> m_pAppTarget;
   CQuorvinViewBase* m_pActiveView = nullptr;
+  QMenu* m_pFullScreenMenu = nullptr;
+  std::vector<QShortcut*> m_fullScreenKeys;
   bool m_bToolBarShown = true;
   bool m_bStatusBarShown = true;
   std::map<int, QAction*> m_actions;

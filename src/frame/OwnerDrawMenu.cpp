@@ -63,14 +63,6 @@ QImage COwnerDrawMenu::MenuImage(MenuImageRef ref) const {
   return CutMaskedImage(it->second, ref.nImage, MENU_ICON_CX, MENU_KEY_COLOUR);
 }
 
-void Draw3dRect(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-  if (r.width() <= 0 || r.height() <= 0) return;
-  p.fillRect(r.x(), r.y(), r.width() - 1, 1, topLeft);
-  p.fillRect(r.x(), r.y(), 1, r.height() - 1, topLeft);
-  p.fillRect(r.x() + r.width() - 1, r.y(), 1, r.height(), bottomRight);
-  p.fillRect(r.x(), r.y() + r.height() - 1, r.width(), 1, bottomRight);
-}
-
 namespace {
 
 void DrawSubMenuArrow(QPainter& p, int cx, int cy, const QColor& colour) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 
+#include "frame/BarImages.h"
 #include "frame/MenuStyleRules.h"
 
 class QMenu;
@@ -21,8 +22,6 @@ void PrepareOwnerDraw(QMenu* menu);
 // Gives the bar's buttons, in order, their images from a tool-bar bitmap (normal or hot).
 void SetToolBarImages(QToolBar* bar, int bitmapId, bool bHot);
 
-// A 3-D rectangle: top and left edges in one colour, bottom and right edges in the other.
-void Draw3dRect(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight);
 
 // The colours a menu is drawn with, read from the palette before each measure and draw.
 struct MenuColours {

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 
 #include "frame/FrameServices.h"
-#include "frame/OwnerDrawMenu.h"
+#include "frame/BarImages.h"
 #include "resources/CommandIds.h"
 #include "resources/Strings.h"
 

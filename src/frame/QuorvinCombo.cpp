@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionComboBox>
 
 #include "app/PathServices.h"
@@ -67,8 +68,40 @@ void CQuorvinCombo::ReadColours() {
   m_cxButton = arrow.width() > 0 ? arrow.width() : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
+bool IsValidZoomText(const std::string& text) {
+  static const QRegularExpression number(QStringLiteral("^\\s*(\\d+(\\.\\d*)?|\\.\\d+)\\s*%?\\s*$"));
+  const QString t = QString::fromStdString(text);
+  if (t.trimmed().compare(QStringLiteral("X%"), Qt::CaseInsensitive) == 0) return true;
+  const QRegularExpressionMatch m = number.match(t);
+  if (!m.hasMatch()) return false;
+  const double value = m.captured(1).toDouble();
+  return value >= ZOOM_TYPED_MIN && value <= ZOOM_TYPED_MAX;
+}
+
 void CQuorvinCombo::RedrawView() {
+  m_strSaved = Text();
   if (CMainFrame* f = AfxGetMainFrame()) f->RedrawRightView(f->ViewKind());
+}
+
+bool CQuorvinCombo::SelectText(const std::string& text) {
+  const int i = findText(QString::fromStdString(text));
+  if (i < 0) return false;
+  setCurrentIndex(i);
+  setEditText(itemText(i));
+  m_strSaved = text;
+  return true;
+}
+
+void CQuorvinCombo::SettleZoomText() {
+  if (IsValidZoomText(Text())) m_strSaved = Text();
+  else RestoreZoomInForce();
+}
+
+void CQuorvinCombo::RestoreZoomInForce() {
+  const QString saved = QString::fromStdString(m_strSaved);
+  const int i = findText(saved);
+  if (i >= 0) setCurrentIndex(i);
+  setEditText(saved);
 }
 
 void CQuorvinCombo::OnSelChange(int index) {
@@ -94,20 +127,16 @@ static bool IsBoxKey(int key) {
 bool CQuorvinCombo::PreTranslateKey(int key) {
   if (!IsBoxKey(key)) return false;
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // A zoom the view cannot take (negative, zero, not a number, beyond 5000%) is refused.
+    if (!IsValidZoomText(Text())) {
+      QApplication::beep();
+      RestoreZoomInForce();
+      return true;
+    }
     RedrawView();
   } else if (key == Qt::Key_Escape) {
-    // The first item beginning with the saved text, searching after item 0 and wrapping;
-    // the view is not told.
-    const QString saved = QString::fromStdString(m_strSaved);
-    const int n = count();
-    for (int k = 1; k <= n; ++k) {
-      const int i = k % n;
-      if (itemText(i).startsWith(saved, Qt::CaseInsensitive)) {
-        setCurrentIndex(i);
-        setEditText(itemText(i));
-        break;
-      }
-    }
+    // Back to the zoom in force; the view is not told.
+    RestoreZoomInForce();
   }
   // Tab, Up and Down are swallowed: the focus and the selection stay.
   return true;
@@ -289,5 +318,6 @@ bool CQuorvinCombo::StepZoom(int nID) {
   if (index < 0 || index >= count()) return false;
   setCurrentIndex(index);
   setEditText(itemText(index));
+  m_strSaved = Text();
   return true;
 }

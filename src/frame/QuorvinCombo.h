@@ -10,6 +10,12 @@
 #include <string>
 
 inline constexpr int ZOOM_BOX_CX = 70;
+inline constexpr double ZOOM_TYPED_MIN = 1;
+inline constexpr double ZOOM_TYPED_MAX = 5000;
+
+// True for a zoom text the view can take: "X%" (fit), or a plain positive number of per
+// cent from 1 to 5000 ("150", "12.5%"), blanks around it allowed.
+bool IsValidZoomText(const std::string& text);
 
 class CQuorvinCombo : public QComboBox {
   Q_OBJECT
@@ -23,6 +29,13 @@ public:
   // Zoom out, in, fit or full size (the command id) moves the selection along the list;
   // false when nothing changed.
   bool StepZoom(int nID);
+  // Puts a text of the list in place as the zoom in force; false when it is not listed.
+  bool SelectText(const std::string& text);
+  // Drops whatever was typed and not taken: the box shows the zoom in force again.
+  void RestoreZoomInForce();
+  // Before a new view reads the box: a valid text becomes the zoom in force, any other is
+  // dropped for the zoom in force.
+  void SettleZoomText();
 
   // The key handling that runs before normal dispatch; true when the key was used up.
   bool PreTranslateKey(int key);
@@ -30,7 +43,7 @@ public:
   int FrameKind() const;
   bool IsTracking() const { return m_timer.isActive(); }
 
-  std::string m_strSaved;
+  std::string m_strSaved;  // the zoom in force: what the view was last given
   std::string m_strList;
   QFont m_pFont;
   int m_cxButton = 0;

@@ -15,11 +15,13 @@
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
-#include <QTest>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include "app/FileTypes.h"
 #include "app/MessageBox.h"
@@ -260,6 +262,20 @@ bool CScriptRunner::RunAction(const CommandLine::Action& a) {
   return true;
 }
 
+namespace {
+
+// The text a key types: printable keys without Ctrl, Alt or Meta.
+QString KeyText(int key, Qt::KeyboardModifiers mods) {
+  if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return QStringLiteral("\r");
+  if (key == Qt::Key_Tab) return QStringLiteral("\t");
+  if (key < Qt::Key_Space || key > Qt::Key_AsciiTilde) return {};
+  const QChar c(key);
+  return mods & Qt::ShiftModifier ? QString(c.toUpper()) : QString(c.toLower());
+}
+
+}  // namespace
+
 bool CScriptRunner::SendKeys(const std::string& sequence) {
   const QKeySequence seq(QString::fromStdString(sequence), QKeySequence::PortableText);
   if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return false;
@@ -277,8 +293,19 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
     if (!target) target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     if (!target) target = frame;
     if (!target) return false;
-    // Delivered as the window system would: shortcuts first, then the focused widget.
-    QTest::keyClick(target, combo.key(), combo.keyboardModifiers());
+    // Delivered as the window system would: shortcuts first (a key press that does not come
+    // from the window system is offered to the shortcuts before the widget), then the
+    // focused widget, then the release.
+    const Qt::KeyboardModifiers mods = combo.keyboardModifiers();
+    const QString text = KeyText(combo.key(), mods);
+    QPointer<QWidget> receiver(target);
+    QKeyEvent press(QEvent::KeyPress, combo.key(), mods, text);
+    QCoreApplication::sendEvent(receiver, &press);
+    if (!receiver) receiver = QApplication::focusWidget();
+    if (receiver) {
+      QKeyEvent release(QEvent::KeyRelease, combo.key(), mods, text);
+      QCoreApplication::sendEvent(receiver, &release);
+    }
     QCoreApplication::processEvents();
   }
   return true;
@@ -364,6 +391,7 @@ QJsonObject CScriptRunner::BuildState() {
   QJsonArray bars;
   for (int b = 0; b < 4; ++b) bars.append(f->ToolBar(b) && f->ToolBar(b)->isVisible());
   s["bars"] = bars;
+  s["statusBar"] = f->statusBar()->isVisible();
   if (CQuorvinDoc* doc = f->GetDocument()) {
     QJsonObject d;
     d["shownPath"] = CodePage::ToQString(doc->GetShownPath());

@@ -164,7 +164,9 @@ CColumnSortList::CColumnSortList(QWidget* parent) : QTreeWidget(parent), m_heade
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
+  // The list sorts itself (the toolkit's sorting stays off); the header still takes clicks.
   setSortingEnabled(false);
+  m_header->setSectionsClickable(true);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setIconSize(QSize(16, 16));
   setFrameShape(QFrame::StyledPanel);

@@ -65,6 +65,11 @@ const std::map<int, Row>& Table() {
       {ID_PREV_PANE, {nullptr, "前のｳｨﾝﾄﾞｳに切り替える\n前のﾍﾟｲﾝ"}},
       {ID_VIEW_TOOLBAR, {"Show or hide the toolbar\nToggle ToolBar", "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"}},
       {ID_VIEW_STATUS_BAR, {"Show or hide the status bar\nToggle StatusBar", "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"}},
+      {IDS_DESKTOP, {"Desktop", "デスクトップ"}},
+      {IDS_COMPUTER, {"Computer", "コンピュータ"}},
+      {IDS_HOME, {"Home", "ホーム"}},
+      {IDS_FILE_SYSTEM, {"File System", "ファイル システム"}},
+      {IDS_PROPERTIES_TITLE, {"%1 Properties", "%1 のプロパティ"}},
   };
   return table;
 }

@@ -16,6 +16,14 @@ std::string CommandPrompt(int id);
 std::string CommandToolTip(int id);
 // The start-up failure message (Japanese set only).
 inline constexpr int IDS_OLE_INIT_FAILED = 100;
+// Texts the program builds at run time.
+enum ProgramStringId : int {
+  IDS_DESKTOP = 61440,
+  IDS_COMPUTER,
+  IDS_HOME,
+  IDS_FILE_SYSTEM,
+  IDS_PROPERTIES_TITLE,  // "%1" is the item's name
+};
 
 // A text of the dialogs whose resources are written in Japanese only (the conversion pages,
 // the file-type page, the progress dialog): as written in the Japanese set, its English

@@ -35,7 +35,6 @@ namespace {
 const QColor BACKGROUND(168, 168, 168);
 constexpr int WHEEL_STEP = 59;
 constexpr int CAPTION_LINE_HEIGHT = 13;
-constexpr const char* APP_TITLE = "Quorvin";
 // Cells queued ahead of the view, in screens below and above it.
 constexpr int SCREENS_BELOW = 2;
 constexpr int SCREENS_ABOVE = 1;
@@ -180,7 +179,7 @@ void CFolderView::ShowFolder(const std::string& path) {
   }
   ScheduleThumbnails();
 
-  if (CFrameServices* frame = AfxGetFrameServices()) frame->SetCaption(std::string(APP_TITLE) + " - " + m_strFolder);
+  if (CFrameServices* frame = AfxGetFrameServices()) frame->SetFolderCaption(m_strFolder);
   viewport()->update();
   PaintGrid();
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->DestroySplash();

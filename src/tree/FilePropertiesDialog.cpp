@@ -8,6 +8,7 @@
 #include "app/QuorvinApp.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/shell/ShellCommands.h"
+#include "resources/Strings.h"
 
 namespace {
 bool Japanese() { return AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese; }
@@ -29,7 +30,7 @@ CFilePropertiesDialog::CFilePropertiesDialog(const std::string& path, QWidget* p
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   layout->addWidget(buttons);
   const QString name = rows.empty() ? CodePage::ToQString(path) : CodePage::ToQString(rows.front().second);
-  setWindowTitle((japanese ? QString::fromUtf8("%1 のプロパティ") : QString("%1 Properties")).arg(name));
+  setWindowTitle(QString::fromStdString(LoadResString(IDS_PROPERTIES_TITLE, japanese)).arg(name));
   setObjectName("filePropertiesDialog");
 }
 

@@ -22,6 +22,7 @@
 #include "platform/shell/ShellIcons.h"
 #include "platform/shell/ShellLink.h"
 #include "resources/CommandIds.h"
+#include "resources/Strings.h"
 #include "text/QuorvinDoc.h"
 
 namespace {
@@ -337,10 +338,14 @@ void CLeftView::OnSelChanged(QTreeWidgetItem* item) {
   if (CQuorvinApp* app = AfxGetQuorvinApp()) app->m_strLastPath = GetFolderOfPath(path);
   const FileInfoText info = BuildFileInfoText(path);
   if (info.attributes < 0) {
-    // Virtual entries, and files gone since they were listed.
+    // Virtual entries, and files gone since they were listed: no file information to show,
+    // and none of the previous item's either.
     EnsureChildren(item);
     FillFolderItems(item);
-    if (frame) frame->SwitchView(VIEW_FOLDER);
+    if (frame) {
+      frame->SetStatusText(0, LoadResString(ID_IDLE_MESSAGE));
+      frame->SwitchView(VIEW_FOLDER);
+    }
   } else if (info.attributes & FILE_ATTRIBUTE_DIRECTORY) {
     EnsureChildren(item);
     FillFolderItems(item);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -24,6 +26,9 @@ TEST(PathServices, FolderAndFileNameOfPath) {
   EXPECT_EQ(GetFolderOfPath(dir.File("missing/y.txt")), dir.File("missing/y.txt"));  // unknown: unchanged
   EXPECT_EQ(GetFolderOfPath(""), "");
   EXPECT_EQ(GetFolderOfPath("/etc/hostname"), "/etc");
+  // A file straight under the root: its folder is "/", never empty.
+  const QStringList rootFiles = QDir("/").entryList(QDir::Files | QDir::Hidden);
+  if (!rootFiles.isEmpty()) EXPECT_EQ(GetFolderOfPath("/" + rootFiles.front().toStdString()), "/");
   EXPECT_EQ(GetFileNameOfPath("/a/b c.txt"), "b c.txt");
   EXPECT_EQ(GetFileNameOfPath("plain"), "plain");
   EXPECT_FALSE(GetProgramPath().empty());

@@ -188,6 +188,54 @@ TEST(Scripting, CommandsAfterATreeSelectionReachTheShownView) {
   EXPECT_TRUE(p["refused"].toArray().isEmpty());
 }
 
+TEST(Scripting, ARecentFileThatCannotBeOpenedLeavesTheListAndADamagedSizeIsMadeSane) {
+  ProgramRun run;
+  const std::string kept = run.Home().Write("notes.txt", "one\ntwo\n");
+  run.Home().Write(".config/Quorvin/quorvin.conf", "[Settings]\nWidth=-5\nHeight=99999\n[Recent%20File%20List]\nFile1=" +
+                                                       run.Home().File("gone.txt") + "\nFile2=" + kept + "\n");
+  const QJsonObject s = run.State({"--command", "57616"});
+  ASSERT_EQ(s["messages"].toArray().size(), 1);
+  EXPECT_TRUE(s["messages"].toArray()[0].toString().contains("gone.txt"));
+  EXPECT_TRUE(s["commands"].toObject()["57616"].toObject()["enabled"].toBool());
+  EXPECT_FALSE(s["commands"].toObject()["57617"].toObject()["enabled"].toBool()) << "one entry left";
+  const QJsonObject window = s["window"].toObject();
+  EXPECT_EQ(window["storedWidth"].toInt(), 320) << "at least the minimum";
+  EXPECT_GE(window["storedHeight"].toInt(), 240);
+  EXPECT_LT(window["storedHeight"].toInt(), 99999) << "at most the screen";
+  EXPECT_FALSE(s["title"].toString().endsWith(" - "));
+
+  QSettings ini(QString::fromStdString(run.SettingsFile()), QSettings::IniFormat);
+  EXPECT_EQ(ini.value("Recent File List/File1").toString().toStdString(), kept);
+  EXPECT_FALSE(ini.contains("Recent File List/File2"));
+  EXPECT_EQ(ini.value("Settings/Width").toInt(), 320) << "the damaged value is not written back";
+  EXPECT_LT(ini.value("Settings/Height").toInt(), 99999);
+}
+
+TEST(Scripting, AHiddenBarStaysHiddenAcrossViewsFullScreenAndRuns) {
+  ProgramRun run;
+  const std::string image = run.Home().File("wide.png");
+  ASSERT_TRUE(test::Quarters(64, 48).save(QString::fromStdString(image)));
+  const std::string text = run.Home().Write("notes.txt", "one\ntwo\n");
+  const QJsonArray hidden{false, false, false, false};
+  const QJsonObject s = run.State({"--command", "59392", "--command", "59393", "--select", image.c_str(), "--command",
+                                   "32810", "--command", "32810", "--select", text.c_str(), "--select", image.c_str()});
+  EXPECT_EQ(s["viewKind"].toInt(), 2);
+  EXPECT_EQ(s["bars"].toArray(), hidden);
+  EXPECT_FALSE(s["statusBar"].toBool());
+  EXPECT_FALSE(s["commands"].toObject()["59392"].toObject()["checked"].toBool());
+  EXPECT_FALSE(s["commands"].toObject()["59393"].toObject()["checked"].toBool());
+
+  // The next start keeps the choice; showing the tool bars again brings the image's bars.
+  const QJsonObject again = run.State({"--select", image.c_str(), "--state", run.Home().File("before.json").c_str(),
+                                       "--command", "59392"});
+  const QJsonObject before =
+      QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(run.Home().File("before.json")))).object();
+  EXPECT_EQ(before["bars"].toArray(), hidden);
+  EXPECT_EQ(again["bars"].toArray(), (QJsonArray{true, true, true, true}));
+  EXPECT_TRUE(again["commands"].toObject()["59392"].toObject()["checked"].toBool());
+  EXPECT_FALSE(again["statusBar"].toBool());
+}
+
 // Named pipes with the names of every kind Quorvin reads. Opening one blocks until a writer
 // comes, so any reader that opened it would hang the program for good.
 TEST(Scripting, PipesOfEveryKindAreRefusedAtOnce) {

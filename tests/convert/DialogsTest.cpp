@@ -14,6 +14,8 @@
 #include "ConvertHelpers.h"
 #include "app/FileTypes.h"
 #include "dialogs/FileProgress.h"
+#include "../framewidgets/Screenshots.h"
+#include "resources/Strings.h"
 #include "dialogs/FolderBrowse.h"
 #include "dialogs/ModalRun.h"
 #include "dialogs/QuorvinDialog.h"
@@ -85,6 +87,32 @@ TEST(FileProgress, LaidOutInDialogUnits) {
   EXPECT_LT(dlg.Progress()->geometry().right(), dlg.CancelButton()->geometry().left());
   EXPECT_EQ(dlg.FromLabel()->text(), "From");
   dlg.CancelButton()->click();  // no owner: nothing to tell, nothing breaks
+}
+
+TEST(FileProgress, CaptionsAreNeverCutNorRunIntoTheFileNames) {
+  const QFont normal = QApplication::font();
+  const bool japanese = ResourceLanguageIsJapanese();
+  for (bool ja : {false, true})
+    for (int points : {9, 24, 40}) {
+      SetResourceLanguage(ja);
+      QFont big = normal;
+      big.setPointSize(points);
+      QApplication::setFont(big);
+      CFileProgress dlg(nullptr);
+      dlg.SetFrom("/home/someone/Pictures/a rather long folder name/holiday 0001.jpg");
+      dlg.SetTo("/home/someone/Converted/holiday 0001.png");
+      for (const auto& [caption, name] : {std::pair{dlg.FromCaption(), dlg.FromLabel()}, std::pair{dlg.ToCaption(), dlg.ToLabel()}}) {
+        EXPECT_GE(caption->width(), caption->sizeHint().width()) << points << " pt, ja " << ja;
+        EXPECT_GE(caption->height(), caption->sizeHint().height()) << points << " pt, ja " << ja;
+        EXPECT_LT(caption->geometry().right(), name->geometry().left()) << points << " pt, ja " << ja;
+        EXPECT_LE(name->geometry().right(), dlg.width()) << points << " pt, ja " << ja;
+      }
+      dlg.show();
+      test::ProcessEvents();
+      KeepScreenshot(dlg.grab().toImage(), QString("file-progress-%1-%2pt").arg(ja ? "ja" : "en").arg(points));
+    }
+  QApplication::setFont(normal);
+  SetResourceLanguage(japanese);
 }
 
 TEST(ModalRun, AnUnansweredDialogCountsAsCancelledInUnattendedRuns) {

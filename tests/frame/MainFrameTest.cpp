@@ -19,11 +19,13 @@
 #include "tree/LeftView.h"
 
 #include "TestSupport.h"
+#include "../framewidgets/Screenshots.h"
 #include "app/FileTypes.h"
 #include "app/QuorvinApp.h"
 #include "app/SplashWnd.h"
 #include "frame/CommandRouter.h"
 #include "frame/ExplorerSplitter.h"
+#include "frame/QuorvinCombo.h"
 #include "frame/MainFrame.h"
 #include "frame/ViewBase.h"
 #include "image/PictureView.h"
@@ -527,4 +529,57 @@ TEST_F(FrameTest, CaptionFollowsTheDocument) {
   EXPECT_EQ(Frame()->windowTitle(), "Quorvin - notes.txt");
   Frame()->ExecuteCommand(ID_FILE_NEW);
   EXPECT_EQ(Frame()->windowTitle(), "Quorvin");
+}
+
+TEST_F(FrameTest, FullScreenKeepsTheMenusReachableFromTheKeyboard) {
+  ClickKind(VIEW_IMAGE);
+  Type(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(Frame()->IsFullScreen());
+  ASSERT_FALSE(Frame()->menuBar()->isVisible());
+  // F10: every menu in one pop-up over the picture.
+  Type(Qt::Key_F10, Qt::NoModifier);
+  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->actions().size(), Frame()->menuBar()->actions().size());
+  EXPECT_EQ(popup->actions()[2]->text(), "&View");
+  KeepScreenshot(popup->grab().toImage(), "fullscreen-f10-menu");
+  popup->close();
+  test::ProcessEvents();
+  // Alt and a menu's letter: that menu, whose commands run as from the menu bar.
+  Type(Qt::Key_V, Qt::AltModifier);
+  popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->menuAction()->text(), "&View");
+  KeepScreenshot(popup->grab().toImage(), "fullscreen-alt-v-menu");
+  QTest::keyClick(popup, Qt::Key_Escape);
+  test::ProcessEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // Out of full screen the menu bar has these keys again.
+  Frame()->LeaveFullScreen();
+  test::ProcessEvents();
+  Type(Qt::Key_F10, Qt::NoModifier);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(FrameTest, SwitchingTheViewKindLeavesNothingOfThePreviousFile) {
+  ClickKind(VIEW_IMAGE);
+  const std::string size = Frame()->GetStatusText(1), ext = Frame()->GetStatusText(2);
+  ASSERT_EQ(ext, "png");
+  ClickKind(VIEW_FOLDER);
+  EXPECT_NE(Frame()->GetStatusText(1), size);
+  EXPECT_NE(Frame()->GetStatusText(2), ext);
+  ClickKind(VIEW_TEXT);
+  test::ProcessEvents(50);
+  EXPECT_NE(Frame()->GetStatusText(1).find("row"), std::string::npos);
+  ClickKind(VIEW_MEDIA);
+  EXPECT_EQ(Frame()->GetStatusText(1).find("row"), std::string::npos) << Frame()->GetStatusText(1);
+  EXPECT_EQ(Frame()->GetStatusText(2).find("col"), std::string::npos) << Frame()->GetStatusText(2);
+  ClickKind(VIEW_FOLDER);
+  EXPECT_EQ(Frame()->GetStatusText(0).find("song.wav"), std::string::npos);
+  // A zoom typed and never taken does not reach the next picture.
+  Frame()->ZoomCombo()->setEditText("-50%");
+  ClickKind(VIEW_IMAGE);
+  EXPECT_EQ(Frame()->GetZoomText(), "100%");
+  EXPECT_EQ(Frame()->GetStatusText(1), size);
 }

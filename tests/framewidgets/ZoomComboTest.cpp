@@ -60,7 +60,7 @@ TEST_F(ZoomComboTest, ListHoldsTheSeventeenZoomTextsAndStartsAt100) {
   ASSERT_EQ(Box()->count(), expected.size());
   for (int i = 0; i < Box()->count(); ++i) EXPECT_EQ(Box()->itemText(i), expected[i]);
   EXPECT_EQ(Box()->m_strList, ZOOM_LIST);
-  EXPECT_EQ(Box()->m_strSaved, "5000%");
+  EXPECT_EQ(Box()->m_strSaved, "100%") << "the zoom in force";
   EXPECT_EQ(Frame()->GetZoomText(), "100%");
   EXPECT_EQ(Box()->m_pFont.family(), "MS Scans Serif");
   EXPECT_EQ(Box()->m_pFont.pointSize(), 12);
@@ -73,6 +73,16 @@ TEST_F(ZoomComboTest, ListHoldsTheSeventeenZoomTextsAndStartsAt100) {
   other.FillList("");
   EXPECT_EQ(other.count(), 0);
   EXPECT_EQ(other.m_strSaved, "");
+}
+
+TEST(ZoomText, OnlyPositiveFiniteZoomsUpTo5000AreValid) {
+  struct Row {
+    const char* text;
+    bool valid;
+  } rows[] = {{"100%", true}, {" 150 ", true}, {"12.5%", true}, {"1%", true}, {"5000%", true}, {"X%", true},
+              {"x%", true},   {"0.5%", false}, {"0", false},     {"-50%", false}, {"nan", false}, {"inf", false},
+              {"1e9%", false}, {"5001%", false}, {"", false},    {"%", false},    {"12,5%", false}, {"50%%", false}};
+  for (const Row& r : rows) EXPECT_EQ(IsValidZoomText(r.text), r.valid) << r.text;
 }
 
 TEST_F(ZoomComboTest, KeysOfTheBox) {
@@ -88,8 +98,16 @@ TEST_F(ZoomComboTest, KeysOfTheBox) {
       {"Tab is swallowed", Qt::Key_Tab, "150%", nullptr, "150%", false},
       {"Enter redisplays with the typed text", Qt::Key_Return, "150%", "33%", "33%", true},
       {"keypad Enter too", Qt::Key_Enter, "75%", nullptr, "75%", true},
-      {"Escape goes back to the saved text, view not told", Qt::Key_Escape, "200%", nullptr, "5000%", false},
-      {"Escape also after typing", Qt::Key_Escape, "25%", "7%", "5000%", false},
+      {"Escape goes back to the zoom in force, view not told", Qt::Key_Escape, "200%", nullptr, "75%", false},
+      {"Escape also after typing", Qt::Key_Escape, "25%", "7%", "75%", false},
+      {"a negative zoom is refused", Qt::Key_Return, "150%", "-50%", "75%", false},
+      {"zero is refused", Qt::Key_Return, "150%", "0", "75%", false},
+      {"not a number is refused", Qt::Key_Return, "150%", "nan", "75%", false},
+      {"infinity is refused", Qt::Key_Return, "150%", "inf", "75%", false},
+      {"an exponent beyond the list is refused", Qt::Key_Return, "150%", "1e9%", "75%", false},
+      {"beyond 5000% is refused", Qt::Key_Return, "150%", "6000%", "75%", false},
+      {"a plain number is taken", Qt::Key_Return, "150%", "12.5", "12.5", true},
+      {"fit is taken", Qt::Key_Return, "150%", "X%", "X%", true},
       {"Up does not move the selection", Qt::Key_Up, "200%", nullptr, "200%", false},
       {"Down does not move the selection", Qt::Key_Down, "200%", nullptr, "200%", false},
   };

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "XdgHome.h"
@@ -131,10 +132,18 @@ TEST_F(FiletypePage, ClearThenOkRemovesEveryEntry) {
   for (const char* ext : {"txt", "jpg", "png", "mp3", "avi"}) EXPECT_FALSE(IsRegisteredOpenWith(ext)) << ext;
 }
 
+// A click with the mouse in the middle of a column's visible part of the header.
+void ClickHeader(QHeaderView* header, int column) {
+  const int left = header->sectionViewportPosition(column);
+  const int right = std::min(left + header->sectionSize(column), header->viewport()->width());
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint((left + right) / 2, header->height() / 2));
+  test::ProcessEvents();
+}
+
 TEST_F(FiletypePage, OkAfterSortingStoresTheSortedOrder) {
   auto sheet = Open("txt;bmp;avi;wav");
   CPageFiletype& page = *sheet->FiletypePage();
-  page.m_list->header()->sectionClicked(0);
+  ClickHeader(page.m_list->header(), 0);
   EXPECT_EQ(page.m_list->GetItemText(0, 0), "aac");
   Press(*sheet, QDialogButtonBox::Ok);
   EXPECT_EQ(m_settings.m_strRegFileTypes, "avi;bmp;txt;wav");
@@ -144,7 +153,7 @@ TEST_F(FiletypePage, SecondClickOnAHeaderSortsDescendingAndTurnsTheArrow) {
   auto sheet = Open("");
   CPageFiletype& page = *sheet->FiletypePage();
   CSortArrowHeader* header = page.m_list->m_header;
-  auto click = [&](int column) { header->sectionClicked(column); };
+  auto click = [&](int column) { ClickHeader(header, column); };
 
   click(1);
   EXPECT_TRUE(header->IsOwnerDrawn(1));

@@ -173,6 +173,14 @@ TEST_F(ContextTest, FilesGetTheDesktopsCommandsVirtualEntriesNone) {
     EXPECT_TRUE(FindByText(menu, t)) << t << " in " << Describe(menu);
   EXPECT_TRUE(FindByText(menu, "Open")->enabled);
   EXPECT_EQ(FindByText(menu, "&Shell"), nullptr);
+  // "Open" once: the desktop's default open is named after its application.
+  std::function<int(const ContextMenuItems&)> opens = [&](const ContextMenuItems& items) {
+    int n = 0;
+    for (const ContextMenuItem& i : items) n += QString::fromStdString(i.text).remove('&') == "Open" ? 1 : opens(i.children);
+    return n;
+  };
+  EXPECT_EQ(opens(menu), 1) << Describe(menu);
+  EXPECT_TRUE(FindByText(menu, "&Open with Test Viewer")) << Describe(menu);
 
   // A folder's "Open" (view it) is disabled; the home folder is never offered to the trash.
   const ContextMenuItems dirMenu = Tree()->BuildContextMenu(Item(m_dir.Path()), true);

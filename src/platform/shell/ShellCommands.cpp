@@ -99,8 +99,12 @@ std::vector<ShellCommand> QueryCommands(const std::string& path, bool bCanTrash,
 
   if (GAppInfo* app = g_app_info_get_default_for_type(type.c_str(), FALSE)) {
     const char* id = g_app_info_get_id(app);
-    if (id) commands.push_back({ShellCommand::Command, "open", japanese ? "開く(&O)" : "&Open",
-                                OpenWithHelp(g_app_info_get_name(app), japanese), id, {}});
+    // Named after the application: the program's own "Open" is in the same menu.
+    const char* name = g_app_info_get_name(app);
+    const std::string label = !name || !*name ? std::string(japanese ? "既定のプログラムで開く(&O)" : "&Open with the default application")
+                              : japanese      ? std::string(name) + " で開く(&O)"
+                                              : "&Open with " + std::string(name);
+    if (id) commands.push_back({ShellCommand::Command, "open", label, OpenWithHelp(name, japanese), id, {}});
     g_object_unref(app);
   }
   ShellCommand openWith{ShellCommand::Popup, "", japanese ? "プログラムから開く(&H)" : "Open Wit&h", "", "", {}};
@@ -200,6 +204,17 @@ std::vector<std::pair<std::string, std::string>> FileProperties(const std::strin
   rows.emplace_back(japanese ? "アクセス権" : "Permissions", PermissionText(lst.st_mode));
   rows.emplace_back(japanese ? "所有者" : "Owner", OwnerText(lst.st_uid, lst.st_gid));
   return rows;
+}
+
+bool LaunchDefault(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  gchar* uri = g_file_get_uri(file);
+  GError* error = nullptr;
+  const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  if (error) g_error_free(error);
+  g_free(uri);
+  g_object_unref(file);
+  return ok;
 }
 
 }  // namespace Shell

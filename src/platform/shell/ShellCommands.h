@@ -29,6 +29,10 @@ std::string ContentTypeOf(const std::string& path);
 // Launches an application (by desktop-entry id; empty for the type's default) on the path.
 bool LaunchApplication(const std::string& appId, const std::string& path, std::string* error);
 
+// Opens the file with the desktop's default application for its type; false when there is
+// none or it could not start. The file itself is never executed.
+bool LaunchDefault(const std::string& path);
+
 // Moves the path to the user's trash. Nothing is deleted when that fails.
 bool MoveToTrash(const std::string& path, std::string* error);
 

@@ -17,6 +17,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fileio/RegularFile.h"
 #include "platform/fileio/UserFolders.h"
+#include "resources/Strings.h"
 
 namespace Shell {
 
@@ -146,10 +147,10 @@ std::string DesktopDirectory() {
   return JoinPath(home, "Desktop");
 }
 
-std::string DesktopDisplayName(bool japanese) { return japanese ? "デスクトップ" : "Desktop"; }
-std::string ComputerDisplayName(bool japanese) { return japanese ? "コンピュータ" : "Computer"; }
-std::string HomeDisplayName(bool japanese) { return japanese ? "ホーム" : "Home"; }
-std::string RootDisplayName(bool japanese) { return japanese ? "ファイル システム" : "File System"; }
+std::string DesktopDisplayName(bool japanese) { return LoadResString(IDS_DESKTOP, japanese); }
+std::string ComputerDisplayName(bool japanese) { return LoadResString(IDS_COMPUTER, japanese); }
+std::string HomeDisplayName(bool japanese) { return LoadResString(IDS_HOME, japanese); }
+std::string RootDisplayName(bool japanese) { return LoadResString(IDS_FILE_SYSTEM, japanese); }
 
 uint32_t ReadAttributes(const std::string& path, const std::string& name, unsigned char dtype) {
   uint32_t attributes = 0;
