@@ -16,6 +16,7 @@
 #include "app/SplashWnd.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/profile/Profile.h"
+#include "platform/imaging/Image.h"
 #include "resources/CommandIds.h"
 #include "resources/Strings.h"
 
@@ -27,6 +28,7 @@ CQuorvinApp* AfxGetQuorvinApp() { return qobject_cast<CQuorvinApp*>(QCoreApplica
 // ---------------------------------------------------------------- application
 
 CQuorvinApp::CQuorvinApp(int& argc, char** argv) : QApplication(argc, argv) {
+  Imaging::StartImaging();
   m_bJapanese = CodePage::IsJapaneseLocale();
   SetResourceLanguage(m_bJapanese);
   setApplicationName("quorvin");

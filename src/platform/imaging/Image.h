@@ -247,6 +247,10 @@ const std::vector<EncoderInfo>& GetImageEncoders();
 // True when some encoder's MIME type equals the text exactly.
 bool HasEncoder(const std::string& mimeType);
 
+// Starts the image libraries. Called once at start-up, before any other thread runs: libvips
+// sets environment variables as it starts, which threads reading them at that moment crash on.
+void StartImaging();
+
 // Reads a whole regular file by its byte path. False with errno set when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& out);
 

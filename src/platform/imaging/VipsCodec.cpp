@@ -25,6 +25,12 @@ void Start() {
   });
 }
 
+}  // namespace
+
+void StartImaging() { Start(); }
+
+namespace {
+
 // Owns one VipsImage reference.
 struct Ref {
   VipsImage* p = nullptr;
