@@ -97,16 +97,7 @@ bool IsOurEntryId(const std::string& id) {
 // The ":"-separated items of an environment variable (or of the fallback when it is unset).
 std::vector<std::string> ListVariable(const char* variable, const char* fallback) {
   const char* value = std::getenv(variable);
-  const std::string text = value && value[0] ? value : fallback;
-  std::vector<std::string> items;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(':', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) items.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return items;
+  return SplitList(value && value[0] ? value : fallback, ':');
 }
 
 std::vector<std::string> FolderList(const char* variable, const char* fallback) {

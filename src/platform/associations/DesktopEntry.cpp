@@ -72,16 +72,19 @@ std::string MainGroupValue(const std::string& entryText, const std::string& key)
 std::string ReadExecLine(const std::string& entryText) { return MainGroupValue(entryText, "Exec"); }
 
 std::vector<std::string> ReadMimeTypes(const std::string& entryText) {
-  std::vector<std::string> types;
-  const std::string value = MainGroupValue(entryText, "MimeType");
+  return SplitList(MainGroupValue(entryText, "MimeType"), ';');
+}
+
+std::vector<std::string> SplitList(const std::string& text, char separator) {
+  std::vector<std::string> items;
   size_t start = 0;
-  while (start < value.size()) {
-    size_t end = value.find(';', start);
-    if (end == std::string::npos) end = value.size();
-    if (end > start) types.push_back(value.substr(start, end - start));
+  while (start < text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) items.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  return types;
+  return items;
 }
 
 }  // namespace Associations

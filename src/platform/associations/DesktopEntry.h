@@ -25,4 +25,7 @@ std::string ReadExecLine(const std::string& entryText);
 // The types of an entry's MimeType= list, in their order.
 std::vector<std::string> ReadMimeTypes(const std::string& entryText);
 
+// The non-empty items of a list separated by the given character ("a;b;" or "/x:/y").
+std::vector<std::string> SplitList(const std::string& text, char separator);
+
 }  // namespace Associations

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <vector>
+
+#include "platform/fileio/RegularFile.h"
 
 namespace {
 
@@ -38,11 +39,6 @@ std::string WavHeader(uint32_t dataBytes) {
   h += "data";
   Put32(h, dataBytes);
   return h;
-}
-
-bool IsRegularFile(const char* path) {
-  struct stat st {};
-  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // FluidSynth's own messages would go to the terminal.

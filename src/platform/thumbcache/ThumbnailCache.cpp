@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/fileio/RegularFile.h"
+#include "platform/fileio/UserFolders.h"
 
 namespace ThumbCache {
 namespace {
@@ -164,11 +165,8 @@ std::string FileUri(const std::string& path) {
 }
 
 std::string CacheRoot() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/thumbnails";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/thumbnails";
-  return {};
+  const std::string cache = XdgBaseFolder("XDG_CACHE_HOME", "/.cache");
+  return cache.empty() ? std::string() : cache + "/thumbnails";
 }
 
 int FlavourFor(int boxSide) {
