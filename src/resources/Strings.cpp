@@ -58,6 +58,7 @@ const std::map<int, Row>& Table() {
       {ID_EDIT_PASTE, {"Insert Clipboard contents\nPaste", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"}},
       {ID_EDIT_SELECT_ALL, {"Select the entire document\nSelect All", "ﾌｧｲﾙ内のすべてを選択\nすべて選択"}},
       {ID_EDIT_UNDO, {"Undo the last action\nUndo", "直前に行った動作を元に戻す\n元に戻す"}},
+      {ID_FILE_TRASH, {"Move the file to the trash\nMove to Trash (Del)", "ファイルをゴミ箱へ移動\nゴミ箱へ移動(Del)"}},
       {ID_APP_ABOUT, {"About the copyright and version\nAbout Quorvin", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nQuorvin について"}},
       {ID_APP_EXIT, {nullptr, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"}},
       {ID_HELP_USING, {"Display the shortcut keys\nUsing help", "主にはショットカットの説明\n使い方説明"}},
@@ -70,6 +71,9 @@ const std::map<int, Row>& Table() {
       {IDS_HOME, {"Home", "ホーム"}},
       {IDS_FILE_SYSTEM, {"File System", "ファイル システム"}},
       {IDS_PROPERTIES_TITLE, {"%1 Properties", "%1 のプロパティ"}},
+      {IDS_TRASH_CONFIRM, {"Move \"%1\" to the trash?", "「%1」をゴミ箱へ移動しますか?"}},
+      {IDS_TRASH_FAILED, {"\"%1\" could not be moved to the trash; nothing was deleted.\n\n%2",
+                          "「%1」をゴミ箱へ移動できませんでした。何も削除していません。\n\n%2"}},
   };
   return table;
 }

@@ -23,6 +23,8 @@ enum ProgramStringId : int {
   IDS_HOME,
   IDS_FILE_SYSTEM,
   IDS_PROPERTIES_TITLE,  // "%1" is the item's name
+  IDS_TRASH_CONFIRM,     // "%1" is the file's name
+  IDS_TRASH_FAILED,      // "%1" the file's name, "%2" the reason
 };
 
 // A text of the dialogs whose resources are written in Japanese only (the conversion pages,
