@@ -26,7 +26,9 @@ bool IsTrashableFile(const std::string& path) {
   return !path.empty() && lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-QString ResText(int id) { return QString::fromStdString(LoadResString(id)); }
+QString ResText(int id, std::initializer_list<std::string_view> args) {
+  return CodePage::ToQString(FormatResString(id, ResourceLanguageIsJapanese(), args));
+}
 
 }  // namespace
 
@@ -43,8 +45,8 @@ std::string CMainFrame::TrashTarget() const {
 void CMainFrame::MoveToTrash() {
   const std::string path = TrashTarget();
   if (path.empty()) return;
-  const QString name = CodePage::ToQString(GetFileNameOfPath(path));
-  if (AfxMessageBox(ResText(IDS_TRASH_CONFIRM).arg(name), QMessageBox::Question,
+  const std::string name = GetFileNameOfPath(path);
+  if (AfxMessageBox(ResText(IDS_TRASH_CONFIRM, {name}), QMessageBox::Question,
                     QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
     return;
 
@@ -65,7 +67,7 @@ void CMainFrame::MoveToTrash() {
 
   std::string error;
   if (!Shell::MoveToTrash(path, &error)) {
-    AfxMessageBox(ResText(IDS_TRASH_FAILED).arg(name, QString::fromStdString(error)), QMessageBox::Warning);
+    AfxMessageBox(ResText(IDS_TRASH_FAILED, {name, error}), QMessageBox::Warning);
     return;
   }
   if (!m_pLeftView) return;
