@@ -46,6 +46,7 @@ CPictureView::CPictureView(CQuorvinDoc* pDoc, QWidget* parent) : QAbstractScroll
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
+  SetAccessibleTexts(this, IDS_ACC_PICTURE, IDS_ACC_PICTURE_DESC);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setMouseTracking(false);
   UpdateCursor();

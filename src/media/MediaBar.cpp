@@ -76,13 +76,22 @@ CMediaBar::CMediaBar(CMediaView* view)
   const bool bJapanese = ResourceLanguageIsJapanese();
   const struct {
     QWidget* w;
-    int id;
+    int name, description;
   } names[] = {
-      {this, IDS_MEDIA_CONTROLS},         {&m_btnPlay, IDS_MEDIA_PLAY},      {&m_btnStop, IDS_MEDIA_STOP},
-      {&m_btnReverse, IDS_MEDIA_REVERSE}, {&m_btnForward, IDS_MEDIA_FORWARD}, {&m_spinStep, IDS_MEDIA_STEP},
-      {&m_sliderPos, IDS_MEDIA_POSITION}, {&m_btnMute, IDS_MEDIA_SOUND},     {&m_sliderVolume, IDS_MEDIA_VOLUME},
+      {this, IDS_MEDIA_CONTROLS, IDS_MEDIA_CONTROLS_DESC},
+      {&m_btnPlay, IDS_MEDIA_PLAY, IDS_MEDIA_PLAY_DESC},
+      {&m_btnStop, IDS_MEDIA_STOP, IDS_MEDIA_STOP_DESC},
+      {&m_btnReverse, IDS_MEDIA_REVERSE, IDS_MEDIA_REVERSE_DESC},
+      {&m_btnForward, IDS_MEDIA_FORWARD, IDS_MEDIA_FORWARD_DESC},
+      {&m_spinStep, IDS_MEDIA_STEP, IDS_MEDIA_STEP_DESC},
+      {&m_sliderPos, IDS_MEDIA_POSITION, IDS_MEDIA_POSITION_DESC},
+      {&m_btnMute, IDS_MEDIA_SOUND, IDS_MEDIA_SOUND_DESC},
+      {&m_sliderVolume, IDS_MEDIA_VOLUME, IDS_MEDIA_VOLUME_DESC},
   };
-  for (const auto& n : names) n.w->setAccessibleName(LoadResQString(n.id, bJapanese));
+  for (const auto& n : names) {
+    n.w->setAccessibleName(LoadResQString(n.name, bJapanese));
+    n.w->setAccessibleDescription(LoadResQString(n.description, bJapanese));
+  }
 
   connect(&m_btnPlay, &QAbstractButton::clicked, this, &CMediaBar::OnPlayClicked);
   connect(&m_btnStop, &QAbstractButton::clicked, this, &CMediaBar::StopPlayback);

@@ -115,7 +115,8 @@ public:
   }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return CodePage::ToQString(View()->m_strFolder);
+    // A virtual folder (the desktop, the computer) has no path: the view's own name stands.
+    if (t == QAccessible::Name && !View()->m_strFolder.empty()) return CodePage::ToQString(View()->m_strFolder);
     return QAccessibleWidget::text(t);
   }
 
