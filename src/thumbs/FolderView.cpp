@@ -29,7 +29,6 @@
 #include "thumbs/FolderAccessible.h"
 #include "thumbs/ThumbnailGrid.h"
 #include "thumbs/ThumbnailPool.h"
-#include "resources/Strings.h"
 
 namespace {
 
@@ -82,7 +81,6 @@ int StoredThumbnailSize() {
 CFolderView::CFolderView(CQuorvinDoc* pDoc, QWidget* parent)
     : QAbstractScrollArea(parent), CQuorvinViewBase(pDoc), m_pColours(std::make_unique<CellColours>(CellColours::FromSystem())) {
   viewport()->setMouseTracking(true);
-  SetAccessibleTexts(this, IDS_ACC_FOLDER, IDS_ACC_FOLDER_DESC);
   viewport()->setAutoFillBackground(false);
   setFrameShape(QFrame::NoFrame);
   // Tab and clicks reach the grid, whose keys move the hot cell.

@@ -497,7 +497,7 @@ TEST_F(FrameTest, ContextMenusCopyAPopupOfTheMainMenu) {
   ASSERT_NE(menu, nullptr);
   QStringList ids;
   for (QAction* a : menu->actions()) ids << (a->isSeparator() ? "-" : QString::number(a->data().toInt()));
-  EXPECT_EQ(ids.join(","), "57643,-,57635,57634,57637,-,57642,-,57636,57656,32849");
+  EXPECT_EQ(ids.join(","), "57643,-,57635,57634,57637,-,57642,-,57636,57656,32849,-,32880");
   EXPECT_EQ(Frame()->CreatePopupFromMainMenu(9, Frame()), nullptr);
 }
 
