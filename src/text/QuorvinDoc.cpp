@@ -20,6 +20,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/Encoding.h"
 #include "platform/fileio/RegularFile.h"
+#include "resources/Strings.h"
 #include "text/TextCodePage.h"
 
 CQuorvinDoc::CQuorvinDoc() = default;
@@ -263,8 +264,7 @@ void CQuorvinDoc::CheckFileOnDisk() {
   m_bChangedOnDisk = true;
   const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
   if (CFrameServices* frame = AfxGetFrameServices())
-    frame->SetStatusText(0, ja ? "ファイルがディスク上で変更されました。F5 キーで読み込み直します。"
-                               : "The file has changed on disk. Press F5 to load it again.");
+    frame->SetStatusText(0, LoadResString(IDS_FILE_CHANGED_ON_DISK, ja));
 }
 
 bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
@@ -323,18 +323,17 @@ void CQuorvinDoc::ReportLoadFailure(LoadResult result, int error, const std::str
   const QString name = CodePage::PathToQString(path);
   QString text;
   if (result == LoadResult::OutOfMemory || error == ENOMEM) {
-    text = ja ? QString("メモリが不足しているため、%1 を開けません。") : QString("There is not enough memory to open %1.");
+    text = LoadResQString(IDS_OPEN_OUT_OF_MEMORY, ja);
   } else if (error == ENOENT || error == ENOTDIR) {
-    text = ja ? QString("%1 が見つかりません。") : QString("%1 was not found.");
+    text = LoadResQString(IDS_OPEN_NOT_FOUND, ja);
   } else if (error == EACCES || error == EPERM || error == EISDIR) {
-    text = ja ? QString("%1 へのアクセスが拒否されました。") : QString("Access to %1 was denied.");
+    text = LoadResQString(IDS_OPEN_ACCESS_DENIED, ja);
   } else if (error == EMFILE || error == ENFILE) {
-    text = ja ? QString("開いているファイルが多すぎるため、%1 を開けませんでした。")
-              : QString("%1 could not be opened because there are too many open files.");
+    text = LoadResQString(IDS_OPEN_TOO_MANY_FILES, ja);
   } else if (result == LoadResult::ReadFailed) {
-    text = ja ? QString("%1 の読み込み中にエラーが発生しました。") : QString("An unexpected error occurred while reading %1.");
+    text = LoadResQString(IDS_OPEN_READ_ERROR, ja);
   } else {
-    text = ja ? QString("ドキュメントを開くことに失敗しました。\n%1") : QString("Failed to open document.\n%1");
+    text = LoadResQString(IDS_OPEN_FAILED, ja);
   }
   AfxMessageBox(text.arg(name), QMessageBox::Warning);
 }
