@@ -18,6 +18,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/fileio/AtomicFile.h"
 #include "platform/imaging/ImageHeader.h"
+#include "resources/Strings.h"
 
 std::atomic<int> g_bConvertCancel{0};
 
@@ -197,8 +198,7 @@ private:
     if (!MakeOutputPath(m_options.strSourceFolder, m_options.strDestFolder, m_files[i], m_options.strTargetExt,
                         output, &reason)) {
       slot.report.outcome = FileOutcome::Failed;
-      slot.report.strReason =
-          std::string(m_bJapanese ? "フォルダを作成できません" : "cannot create the folder") + " (" + reason + ")";
+      slot.report.strReason = FormatResString(IDS_BATCH_FOLDER_FAILED, m_bJapanese, {reason});
       slot.bStopsRun = true;
       m_nLimit = i + 1;
       return;
@@ -222,7 +222,7 @@ private:
     }
     const std::string& output = report.strOutput;
     if (FileId id; IdOf(output, id) && m_sources.count(id)) {
-      Skip(report, m_bJapanese ? "変換元のファイルを上書きしません" : "not written over a file being converted");
+      Skip(report, LoadResString(IDS_BATCH_OVER_SOURCE, m_bJapanese));
       return;
     }
     if (!m_options.bOverwrite && NameTaken(output)) {
@@ -291,10 +291,8 @@ private:
           break;
         }
     }
-    if (writer == NONE)
-      return m_bJapanese ? "同じ名前のファイルが既にあります" : "a file of that name already exists";
-    const std::string& from = m_slots[writer].report.strFrom;
-    return m_bJapanese ? from + " の変換結果と同じ名前です" : "same output name as " + from;
+    if (writer == NONE) return LoadResString(IDS_BATCH_NAME_TAKEN, m_bJapanese);
+    return FormatResString(IDS_BATCH_SAME_OUTPUT, m_bJapanese, {m_slots[writer].report.strFrom});
   }
 
   static void Skip(FileReport& report, const std::string& reason) {
@@ -332,21 +330,19 @@ BatchResult RunBatchConversion(const ConvertOptions& options, int nQuality, cons
 
 std::string OutcomeWord(FileOutcome outcome, bool bJapanese) {
   switch (outcome) {
-    case FileOutcome::Converted: return bJapanese ? "変換" : "converted";
-    case FileOutcome::Skipped: return bJapanese ? "スキップ" : "skipped";
-    case FileOutcome::Failed: return bJapanese ? "失敗" : "failed";
+    case FileOutcome::Converted: return LoadResString(IDS_BATCH_CONVERTED, bJapanese);
+    case FileOutcome::Skipped: return LoadResString(IDS_BATCH_SKIPPED, bJapanese);
+    case FileOutcome::Failed: return LoadResString(IDS_BATCH_FAILED, bJapanese);
   }
   return {};
 }
 
 std::string BuildRunSummary(const BatchResult& result, const std::string& source, bool bJapanese) {
-  if (result.nListed == 0)
-    return bJapanese ? "画像ファイルが見つかりません: " + source : "No image files were found in " + source;
-  const std::string c = std::to_string(result.nConverted), s = std::to_string(result.nSkipped),
-                    f = std::to_string(result.nFailed);
-  std::string text = bJapanese ? "変換 " + c + "、スキップ " + s + "、失敗 " + f
-                               : "Converted " + c + ", skipped " + s + ", failed " + f;
-  if (result.bCancelled) text += bJapanese ? " (キャンセルされました)" : " (cancelled)";
+  if (result.nListed == 0) return FormatResString(IDS_BATCH_NO_IMAGES, bJapanese, {source});
+  std::string text = FormatResString(IDS_BATCH_SUMMARY, bJapanese,
+                                     {std::to_string(result.nConverted), std::to_string(result.nSkipped),
+                                      std::to_string(result.nFailed)});
+  if (result.bCancelled) text += " " + LoadResString(IDS_BATCH_CANCELLED, bJapanese);
   constexpr size_t SHOWN = 10;
   for (size_t i = 0; i < result.problems.size() && i < SHOWN; ++i) text += "\n" + result.problems[i];
   if (result.problems.size() > SHOWN) text += "\n...";

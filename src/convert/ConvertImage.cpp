@@ -5,6 +5,7 @@
 
 #include "app/FileTypes.h"
 #include "app/PathServices.h"
+#include "resources/Strings.h"
 
 std::string GetMimeTypeForExtension(const std::string& ext) {
   std::string tail = ext;
@@ -114,29 +115,25 @@ std::string DescribeSaveLosses(const Imaging::CImage& image, const std::string& 
   const bool deep = ext == "png" || ext == "tif" || ext == "tiff";
   const bool transparent = deep || ext == "webp" || ext == "gif";
   std::string lines;
-  if (image.IsSixteenBit() && !deep)
-    lines += bJapanese ? "チャンネルあたり 16 ビットは 8 ビットになります\n" : "16 bits per channel become 8\n";
-  if (!transparent && image.HasAlpha())
-    lines += bJapanese ? "透明な部分は黒になります\n" : "transparent parts become black\n";
-  if (image.FrameCount() > 1)
-    lines += bJapanese ? "アニメーションは表示中のコマだけが保存されます\n"
-                       : "of the animation only the frame on show is saved\n";
+  if (image.IsSixteenBit() && !deep) lines += LoadResString(IDS_LOSS_SIXTEEN_BIT, bJapanese) + "\n";
+  if (!transparent && image.HasAlpha()) lines += LoadResString(IDS_LOSS_TRANSPARENCY, bJapanese) + "\n";
+  if (image.FrameCount() > 1) lines += LoadResString(IDS_LOSS_ANIMATION, bJapanese) + "\n";
   return lines;
 }
 
 std::string NoExtensionMessage(bool bJapanese) {
-  return bJapanese ? "ファイルの拡張子を入力してください" : "Please input the extend of file";
+  return LoadResString(IDS_NO_EXTENSION, bJapanese);
 }
 
 std::string DescribeConvertStatus(ConvertStatus status, bool bJapanese) {
   switch (status) {
     case ConvertStatus::Ok: return {};
     case ConvertStatus::NoExtension: return NoExtensionMessage(bJapanese);
-    case ConvertStatus::NoEncoder: return bJapanese ? "この形式では保存できません" : "no encoder for this file type";
-    case ConvertStatus::NoImage: return bJapanese ? "画像を読み込めません" : "the picture could not be read";
-    case ConvertStatus::EncodeFailed: return bJapanese ? "画像を変換できません" : "the picture could not be encoded";
+    case ConvertStatus::NoEncoder: return LoadResString(IDS_CONVERT_NO_ENCODER, bJapanese);
+    case ConvertStatus::NoImage: return LoadResString(IDS_PICTURE_UNREADABLE, bJapanese);
+    case ConvertStatus::EncodeFailed: return LoadResString(IDS_CONVERT_ENCODE_FAILED, bJapanese);
     case ConvertStatus::WriteFailed:
-      return bJapanese ? "書き込めません (権限またはディスクの空き)" : "the file could not be written (rights or disk space)";
+      return LoadResString(IDS_CONVERT_WRITE_FAILED, bJapanese);
   }
   return {};
 }

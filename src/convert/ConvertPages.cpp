@@ -270,16 +270,14 @@ bool CPageSelectFolder::OnValidate() {
   const struct {
     QLineEdit* edit;
     const std::string& path;
-    const char *english, *japanese;
+    int message;
   } fields[] = {
-      {m_wndSource, m_strSource, "Please enter the source folder as a full path (starting with /).",
-       "変換元のフォルダをフルパス (/ で始まるパス) で入力してください。"},
-      {m_wndDest, m_strDest, "Please enter the destination folder as a full path (starting with /).",
-       "変換先のフォルダをフルパス (/ で始まるパス) で入力してください。"},
+      {m_wndSource, m_strSource, IDS_SOURCE_NOT_FULL_PATH},
+      {m_wndDest, m_strDest, IDS_DEST_NOT_FULL_PATH},
   };
   for (const auto& f : fields) {
     if (!f.path.empty() && f.path.front() == '/') continue;
-    AfxMessageBox(U(bJapanese ? f.japanese : f.english), QMessageBox::Warning);
+    AfxMessageBox(LoadResQString(f.message, bJapanese), QMessageBox::Warning);
     FocusField(f.edit);
     return false;
   }

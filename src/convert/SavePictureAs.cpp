@@ -13,6 +13,7 @@
 #include "platform/codepage/CodePage.h"
 #include "text/QuorvinDoc.h"
 #include "platform/fileio/AtomicFile.h"
+#include "resources/Strings.h"
 
 void SplitSaveName(const std::string& path, std::string& initialName, std::string& defaultExt) {
   // Only a dot in the file's own name starts an extension.
@@ -47,8 +48,8 @@ void SavePictureAs(CPictureView& view) {
   const bool bJapanese = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
   if (IsReadOnlyFile(path)) {
     // A read-only file is never replaced, even though its folder would allow it.
-    const std::string text = (bJapanese ? "保存できません: " : "Cannot save ") + path + "\n" +
-                             (bJapanese ? "読み取り専用のファイルなので、そのままにしました" : "the file is read-only and was left as it was");
+    const std::string text =
+        FormatResString(IDS_SAVE_FAILED, bJapanese, {path, LoadResString(IDS_SAVE_READ_ONLY, bJapanese)});
     AfxMessageBox(CodePage::ToQString(text), QMessageBox::Warning);
     return;
   }
@@ -56,7 +57,7 @@ void SavePictureAs(CPictureView& view) {
   const std::string ext = GetFileExtension(GetFileNameOfPath(path));
   const std::string losses = DescribeSaveLosses(image, ext, bJapanese);
   if (!losses.empty()) {
-    const std::string text = (bJapanese ? "この形式 (" + ext + ") では:\n" : "Saved as " + ext + ":\n") + losses;
+    const std::string text = FormatResString(IDS_SAVE_LOSSES, bJapanese, {ext, losses});
     if (AfxMessageBox(CodePage::ToQString(text), QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel) ==
         QMessageBox::Cancel)
       return;
@@ -70,8 +71,7 @@ void SavePictureAs(CPictureView& view) {
     return;
   }
   if (status != ConvertStatus::Ok) {
-    const std::string text = (bJapanese ? "保存できません: " : "Cannot save ") + path + "\n" +
-                             DescribeConvertStatus(status, bJapanese);
+    const std::string text = FormatResString(IDS_SAVE_FAILED, bJapanese, {path, DescribeConvertStatus(status, bJapanese)});
     AfxMessageBox(CodePage::ToQString(text), QMessageBox::Warning);
     return;
   }

@@ -27,16 +27,13 @@ std::vector<QString> CheckCommandLinePaths(const CommandLine& cl, bool bJapanese
   if (!cl.file.empty()) {
     file = NearestExistingPath(cl.file);
     if (file != cl.file)
-      messages.push_back(bJapanese ? QString::fromUtf8("「%1」が見つかりません。最も近いフォルダ %2 を表示します。")
-                                         .arg(CodePage::ToQString(cl.file), CodePage::ToQString(file))
-                                   : QString("\"%1\" does not exist; showing the nearest folder, %2.")
-                                         .arg(CodePage::ToQString(cl.file), CodePage::ToQString(file)));
+      messages.push_back(LoadResQString(IDS_PATH_NOT_FOUND_NEAREST, bJapanese)
+                             .arg(CodePage::ToQString(cl.file), CodePage::ToQString(file)));
   }
   if (!cl.ignored.empty()) {
     QStringList rest;
     for (const std::string& path : cl.ignored) rest << CodePage::ToQString(path);
-    messages.push_back(bJapanese ? QString::fromUtf8("開くのは最初のパスだけです。次のパスは開きませんでした:\n%1").arg(rest.join('\n'))
-                                 : QString("Quorvin opens the first path only; these were not opened:\n%1").arg(rest.join('\n')));
+    messages.push_back(LoadResQString(IDS_ONLY_FIRST_PATH_OPENED, bJapanese).arg(rest.join('\n')));
   }
   return messages;
 }

@@ -25,6 +25,7 @@
 #include "image/ImageGeometry.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
+#include "resources/Strings.h"
 #include "text/QuorvinDoc.h"
 
 namespace {
@@ -135,16 +136,16 @@ std::string CPictureView::DescribeImage() const {
   switch (m_pImage->Error()) {
     case Imaging::DecodeError::None: break;
     case Imaging::DecodeError::Unreadable:
-      return text + (ja ? " 画像を読み込めません" : " the picture could not be read");
+      return text + " " + LoadResString(IDS_PICTURE_UNREADABLE, ja);
     case Imaging::DecodeError::OverBudget:
-      return text + (ja ? " メモリ予算を超えるため表示できません" : " too large for the memory budget");
+      return text + " " + LoadResString(IDS_PICTURE_OVER_BUDGET, ja);
     case Imaging::DecodeError::Truncated:
-      return text + (ja ? " 壊れています (データが途中で切れています)" : " damaged: the data ends early");
+      return text + " " + LoadResString(IDS_PICTURE_TRUNCATED, ja);
   }
   const double held = m_pImage->HeldScale();
   if (held < 0.999 && m_dScale > held * 1.001) {
     const int percent = std::max(1, int(std::lround(held * 100)));
-    text += ja ? " (" + std::to_string(percent) + "% で表示)" : " (shown at " + std::to_string(percent) + "%)";
+    text += " " + FormatResString(IDS_PICTURE_SHOWN_AT, ja, {std::to_string(percent)});
   }
   return text;
 }

@@ -76,16 +76,13 @@ CMediaBar::CMediaBar(CMediaView* view)
   const bool bJapanese = ResourceLanguageIsJapanese();
   const struct {
     QWidget* w;
-    const char* en;
-    const char* ja;
+    int id;
   } names[] = {
-      {this, "Media controls", "メディア操作"},         {&m_btnPlay, "Play or pause", "再生/一時停止"},
-      {&m_btnStop, "Stop", "停止"},                     {&m_btnReverse, "Play backwards", "逆再生"},
-      {&m_btnForward, "Fast forward", "早送り"},        {&m_spinStep, "Step back or on", "コマ送り"},
-      {&m_sliderPos, "Position", "再生位置"},           {&m_btnMute, "Sound on or off", "音声オン/オフ"},
-      {&m_sliderVolume, "Volume", "音量"},
+      {this, IDS_MEDIA_CONTROLS},         {&m_btnPlay, IDS_MEDIA_PLAY},      {&m_btnStop, IDS_MEDIA_STOP},
+      {&m_btnReverse, IDS_MEDIA_REVERSE}, {&m_btnForward, IDS_MEDIA_FORWARD}, {&m_spinStep, IDS_MEDIA_STEP},
+      {&m_sliderPos, IDS_MEDIA_POSITION}, {&m_btnMute, IDS_MEDIA_SOUND},     {&m_sliderVolume, IDS_MEDIA_VOLUME},
   };
-  for (const auto& n : names) n.w->setAccessibleName(QString::fromUtf8(bJapanese ? n.ja : n.en));
+  for (const auto& n : names) n.w->setAccessibleName(LoadResQString(n.id, bJapanese));
 
   connect(&m_btnPlay, &QAbstractButton::clicked, this, &CMediaBar::OnPlayClicked);
   connect(&m_btnStop, &QAbstractButton::clicked, this, &CMediaBar::StopPlayback);

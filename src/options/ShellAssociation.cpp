@@ -12,6 +12,7 @@
 #include "app/PathServices.h"
 #include "app/Settings.h"
 #include "platform/associations/Associations.h"
+#include "resources/Strings.h"
 
 long RegisterOpenWith(const std::string& extension, const std::string& programPath) {
   const std::string mimeType = Associations::MimeTypeForExtension(extension);
@@ -42,12 +43,7 @@ void RegisterAllOnFirstRun(QuorvinSettings& settings, const std::string& program
   }
   // Read-only files are left alone; the user hears of it once, not once per type.
   if (denied)
-    AfxMessageBox(settings.m_bJapanese
-                      ? QString("「Quorvin で開く」を追加できない種類があります。変更するファイルが読み取り専用か、"
-                                "書き込む権限がないため、そのままにしました。")
-                      : QString("\"Open with Quorvin\" could not be added for some types: a file it would change is "
-                                "read-only or may not be written. Those files were left as they were."),
-                  QMessageBox::Warning);
+    AfxMessageBox(LoadResQString(IDS_OPEN_WITH_NOT_ADDED, settings.m_bJapanese), QMessageBox::Warning);
   if (!settings.m_strRegFileTypes.empty()) settings.m_strRegFileTypes.erase(0, 1);
 }
 

@@ -70,6 +70,101 @@ const std::map<int, Row>& Table() {
       {IDS_HOME, {"Home", "ホーム"}},
       {IDS_FILE_SYSTEM, {"File System", "ファイル システム"}},
       {IDS_PROPERTIES_TITLE, {"%1 Properties", "%1 のプロパティ"}},
+      {IDS_PATH_NOT_FOUND_NEAREST,
+       {"\"%1\" does not exist; showing the nearest folder, %2.", "「%1」が見つかりません。最も近いフォルダ %2 を表示します。"}},
+      {IDS_ONLY_FIRST_PATH_OPENED,
+       {"Quorvin opens the first path only; these were not opened:\n%1", "開くのは最初のパスだけです。次のパスは開きませんでした:\n%1"}},
+      {IDS_FIND_LABEL, {"Find:", "検索:"}},
+      {IDS_FIND_MATCH_CASE, {"Match case", "大文字と小文字を区別"}},
+      {IDS_FIND_WHOLE_WORD, {"Whole word", "単語単位"}},
+      {IDS_FIND_NEXT, {"Next", "次へ"}},
+      {IDS_FIND_PREVIOUS, {"Previous", "前へ"}},
+      {IDS_FIND_SEARCHING, {"Searching... %1%", "検索中... %1%"}},
+      {IDS_FIND_NOT_FOUND, {"Not found", "見つかりません"}},
+      {IDS_FIND_WRAPPED, {"Continued from the other end", "先頭（末尾）から続けて検索しました"}},
+      {IDS_TEXT_ROW, {"%1/%2 row", "%1/%2 行"}},
+      {IDS_TEXT_COLUMN, {"%1 col", "%1 列"}},
+      {IDS_FILE_CHANGED_ON_DISK,
+       {"The file has changed on disk. Press F5 to load it again.", "ファイルがディスク上で変更されました。F5 キーで読み込み直します。"}},
+      {IDS_OPEN_OUT_OF_MEMORY, {"There is not enough memory to open %1.", "メモリが不足しているため、%1 を開けません。"}},
+      {IDS_OPEN_NOT_FOUND, {"%1 was not found.", "%1 が見つかりません。"}},
+      {IDS_OPEN_ACCESS_DENIED, {"Access to %1 was denied.", "%1 へのアクセスが拒否されました。"}},
+      {IDS_OPEN_TOO_MANY_FILES,
+       {"%1 could not be opened because there are too many open files.", "開いているファイルが多すぎるため、%1 を開けませんでした。"}},
+      {IDS_OPEN_READ_ERROR, {"An unexpected error occurred while reading %1.", "%1 の読み込み中にエラーが発生しました。"}},
+      {IDS_OPEN_FAILED, {"Failed to open document.\n%1", "ドキュメントを開くことに失敗しました。\n%1"}},
+      {IDS_PICTURE_UNREADABLE, {"the picture could not be read", "画像を読み込めません"}},
+      {IDS_PICTURE_OVER_BUDGET, {"too large for the memory budget", "メモリ予算を超えるため表示できません"}},
+      {IDS_PICTURE_TRUNCATED, {"damaged: the data ends early", "壊れています (データが途中で切れています)"}},
+      {IDS_PICTURE_SHOWN_AT, {"(shown at %1%)", "(%1% で表示)"}},
+      {IDS_LOSS_SIXTEEN_BIT, {"16 bits per channel become 8", "チャンネルあたり 16 ビットは 8 ビットになります"}},
+      {IDS_LOSS_TRANSPARENCY, {"transparent parts become black", "透明な部分は黒になります"}},
+      {IDS_LOSS_ANIMATION, {"of the animation only the frame on show is saved", "アニメーションは表示中のコマだけが保存されます"}},
+      {IDS_NO_EXTENSION, {"Please input the extend of file", "ファイルの拡張子を入力してください"}},
+      {IDS_CONVERT_NO_ENCODER, {"no encoder for this file type", "この形式では保存できません"}},
+      {IDS_CONVERT_ENCODE_FAILED, {"the picture could not be encoded", "画像を変換できません"}},
+      {IDS_CONVERT_WRITE_FAILED, {"the file could not be written (rights or disk space)", "書き込めません (権限またはディスクの空き)"}},
+      {IDS_SAVE_FAILED, {"Cannot save %1\n%2", "保存できません: %1\n%2"}},
+      {IDS_SAVE_READ_ONLY, {"the file is read-only and was left as it was", "読み取り専用のファイルなので、そのままにしました"}},
+      {IDS_SAVE_LOSSES, {"Saved as %1:\n%2", "この形式 (%1) では:\n%2"}},
+      {IDS_SOURCE_NOT_FULL_PATH,
+       {"Please enter the source folder as a full path (starting with /).", "変換元のフォルダをフルパス (/ で始まるパス) で入力してください。"}},
+      {IDS_DEST_NOT_FULL_PATH,
+       {"Please enter the destination folder as a full path (starting with /).", "変換先のフォルダをフルパス (/ で始まるパス) で入力してください。"}},
+      {IDS_BATCH_FOLDER_FAILED, {"cannot create the folder (%1)", "フォルダを作成できません (%1)"}},
+      {IDS_BATCH_OVER_SOURCE, {"not written over a file being converted", "変換元のファイルを上書きしません"}},
+      {IDS_BATCH_NAME_TAKEN, {"a file of that name already exists", "同じ名前のファイルが既にあります"}},
+      {IDS_BATCH_SAME_OUTPUT, {"same output name as %1", "%1 の変換結果と同じ名前です"}},
+      {IDS_BATCH_CONVERTED, {"converted", "変換"}},
+      {IDS_BATCH_SKIPPED, {"skipped", "スキップ"}},
+      {IDS_BATCH_FAILED, {"failed", "失敗"}},
+      {IDS_BATCH_NO_IMAGES, {"No image files were found in %1", "画像ファイルが見つかりません: %1"}},
+      {IDS_BATCH_SUMMARY, {"Converted %1, skipped %2, failed %3", "変換 %1、スキップ %2、失敗 %3"}},
+      {IDS_BATCH_CANCELLED, {"(cancelled)", "(キャンセルされました)"}},
+      {IDS_MEDIA_CONTROLS, {"Media controls", "メディア操作"}},
+      {IDS_MEDIA_PLAY, {"Play or pause", "再生/一時停止"}},
+      {IDS_MEDIA_STOP, {"Stop", "停止"}},
+      {IDS_MEDIA_REVERSE, {"Play backwards", "逆再生"}},
+      {IDS_MEDIA_FORWARD, {"Fast forward", "早送り"}},
+      {IDS_MEDIA_STEP, {"Step back or on", "コマ送り"}},
+      {IDS_MEDIA_POSITION, {"Position", "再生位置"}},
+      {IDS_MEDIA_SOUND, {"Sound on or off", "音声オン/オフ"}},
+      {IDS_MEDIA_VOLUME, {"Volume", "音量"}},
+      {IDS_SHELL_OPEN_DEFAULT, {"&Open with the default application", "既定のプログラムで開く(&O)"}},
+      {IDS_SHELL_OPEN_WITH_APP, {"&Open with %1", "%1 で開く(&O)"}},
+      {IDS_SHELL_OPEN_WITH_HELP, {"Opens the item with %1.", "%1 で開きます。"}},
+      {IDS_SHELL_OPEN_WITH, {"Open Wit&h", "プログラムから開く(&H)"}},
+      {IDS_SHELL_COPY, {"&Copy", "コピー(&C)"}},
+      {IDS_SHELL_COPY_HELP, {"Copies the item to the clipboard.", "選択した項目をクリップボードにコピーします。"}},
+      {IDS_SHELL_TRASH, {"Move to &Trash", "ゴミ箱へ移動(&D)"}},
+      {IDS_SHELL_TRASH_HELP, {"Moves the item to the trash.", "選択した項目をゴミ箱へ移動します。"}},
+      {IDS_SHELL_PROPERTIES, {"P&roperties", "プロパティ(&R)"}},
+      {IDS_SHELL_PROPERTIES_HELP, {"Shows the item's properties.", "選択した項目のプロパティを表示します。"}},
+      {IDS_PROP_NAME, {"Name", "名前"}},
+      {IDS_PROP_TYPE, {"Type", "種類"}},
+      {IDS_PROP_LOCATION, {"Location", "場所"}},
+      {IDS_PROP_LINK_TARGET, {"Link target", "リンク先"}},
+      {IDS_PROP_SIZE, {"Size", "サイズ"}},
+      {IDS_PROP_BYTES, {"%1 bytes", "%1 バイト"}},
+      {IDS_PROP_MODIFIED, {"Modified", "更新日時"}},
+      {IDS_PROP_ACCESSED, {"Accessed", "アクセス日時"}},
+      {IDS_PROP_PERMISSIONS, {"Permissions", "アクセス権"}},
+      {IDS_PROP_OWNER, {"Owner", "所有者"}},
+      {IDS_PROP_PAGE_GENERAL, {"General", "全般"}},
+      {IDS_PROP_PAGE_PHOTO, {"Photo", "写真"}},
+      {IDS_PHOTO_CAMERA, {"Camera", "カメラ"}},
+      {IDS_PHOTO_LENS, {"Lens", "レンズ"}},
+      {IDS_PHOTO_EXPOSURE, {"Exposure", "露出"}},
+      {IDS_PHOTO_ISO, {"ISO", "ISO 感度"}},
+      {IDS_PHOTO_FOCAL_LENGTH, {"Focal length", "焦点距離"}},
+      {IDS_PHOTO_DATE_TAKEN, {"Date taken", "撮影日時"}},
+      {IDS_PHOTO_GPS, {"GPS", "GPS"}},
+      {IDS_PHOTO_DIMENSIONS, {"Dimensions", "サイズ"}},
+      {IDS_PHOTO_COLOUR_PROFILE, {"Colour profile", "カラープロファイル"}},
+      {IDS_OPEN_WITH_NOT_ADDED,
+       {"\"Open with Quorvin\" could not be added for some types: a file it would change is read-only or may not be "
+        "written. Those files were left as they were.",
+        "「Quorvin で開く」を追加できない種類があります。変更するファイルが読み取り専用か、書き込む権限がないため、そのままにしました。"}},
   };
   return table;
 }
@@ -89,6 +184,25 @@ std::string LoadResString(int id, bool japanese) {
 }
 
 std::string LoadResString(int id) { return LoadResString(id, g_bJapaneseSet); }
+
+std::string FormatResString(int id, bool japanese, std::initializer_list<std::string_view> args) {
+  const std::string format = LoadResString(id, japanese);
+  std::string text;
+  text.reserve(format.size());
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    const size_t n = i + 1 < format.size() ? static_cast<size_t>(format[i + 1] - '1') : args.size();
+    if (c == '%' && n < args.size() && n < 9) {
+      text += args.begin()[n];
+      ++i;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+QString LoadResQString(int id, bool japanese) { return QString::fromStdString(LoadResString(id, japanese)); }
 
 std::string CommandPrompt(int id) {
   const std::string s = LoadResString(id);

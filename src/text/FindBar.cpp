@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "resources/Strings.h"
+
 CFindBar::CFindBar(bool bJapanese, QWidget* parent) : QWidget(parent) {
   setObjectName("findBar");
   setAutoFillBackground(true);
@@ -15,22 +17,22 @@ CFindBar::CFindBar(bool bJapanese, QWidget* parent) : QWidget(parent) {
   m_pEdit = new QLineEdit(this);
   m_pEdit->setObjectName("findText");
   m_pEdit->installEventFilter(this);
-  m_pCase = new QCheckBox(bJapanese ? QString("大文字と小文字を区別") : QString("Match case"), this);
+  m_pCase = new QCheckBox(LoadResQString(IDS_FIND_MATCH_CASE, bJapanese), this);
   m_pCase->setObjectName("findMatchCase");
-  m_pWord = new QCheckBox(bJapanese ? QString("単語単位") : QString("Whole word"), this);
+  m_pWord = new QCheckBox(LoadResQString(IDS_FIND_WHOLE_WORD, bJapanese), this);
   m_pWord->setObjectName("findWholeWord");
   auto* next = new QToolButton(this);
   next->setObjectName("findNext");
-  next->setText(bJapanese ? QString("次へ") : QString("Next"));
+  next->setText(LoadResQString(IDS_FIND_NEXT, bJapanese));
   auto* previous = new QToolButton(this);
   previous->setObjectName("findPrevious");
-  previous->setText(bJapanese ? QString("前へ") : QString("Previous"));
+  previous->setText(LoadResQString(IDS_FIND_PREVIOUS, bJapanese));
   auto* close = new QToolButton(this);
   close->setObjectName("findClose");
   close->setText(QStringLiteral("\u00D7"));
   m_pMessage = new QLabel(this);
   m_pMessage->setObjectName("findMessage");
-  layout->addWidget(new QLabel(bJapanese ? QString("検索:") : QString("Find:"), this));
+  layout->addWidget(new QLabel(LoadResQString(IDS_FIND_LABEL, bJapanese), this));
   layout->addWidget(m_pEdit, 1);
   layout->addWidget(previous);
   layout->addWidget(next);

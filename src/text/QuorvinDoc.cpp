@@ -20,6 +20,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/Encoding.h"
 #include "platform/fileio/RegularFile.h"
+#include "resources/Strings.h"
 #include "text/TextCodePage.h"
 
 CQuorvinDoc::CQuorvinDoc() = default;
@@ -66,24 +67,6 @@ int GuessCodePage(const char* p, size_t n) {
   return CodePage::LocaleLegacyCodePage();
 }
 
-// The UTF-8 of UTF-16 bytes, converted in parts side by side.
-std::unique_ptr<CTextBuffer> ConvertUtf16(const char* p, size_t n, bool bigEndian) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t count = n >= CTextLines::PARALLEL_THRESHOLD ? std::min<size_t>(8, cores) : 1;
-  std::vector<size_t> cuts(count + 1, n);
-  cuts[0] = 0;
-  for (size_t k = 1; k < count; ++k) cuts[k] = std::max(cuts[k - 1], CodePage::Utf16CutNear(p, n, n / count * k, bigEndian));
-  std::vector<size_t> lengths(count, 0);
-  RunInParallel(count, [&](size_t k) { lengths[k] = CodePage::Utf16ToUtf8Length(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian); });
-  std::vector<size_t> offsets(count + 1, 0);
-  for (size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + lengths[k];
-  std::unique_ptr<CTextBuffer> out = CTextBuffer::Scratch(offsets[count]);
-  if (!out) throw std::bad_alloc();
-  char* o = out->Data();
-  RunInParallel(count, [&](size_t k) { CodePage::Utf16ToUtf8(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian, o + offsets[k]); });
-  return out;
-}
-
 }  // namespace
 
 void CQuorvinDoc::SetText(std::unique_ptr<CTextBuffer> buffer) {
@@ -98,9 +81,9 @@ void CQuorvinDoc::SetText(std::unique_ptr<CTextBuffer> buffer) {
   if (codePage != marked) bom = 0;
   size_t longest = 0;
   if (codePage == CodePage::CP_UTF16LE || codePage == CodePage::CP_UTF16BE) {
-    std::unique_ptr<CTextBuffer> utf8 = ConvertUtf16(p + bom, n - bom, codePage == CodePage::CP_UTF16BE);
+    std::unique_ptr<CTextBuffer> utf8 = ConvertUtf16Text(p + bom, n - bom, codePage == CodePage::CP_UTF16BE);
     SplitInfo info;
-    longest = m_arrLines.Split(utf8->Data(), utf8->Size(), info);
+    longest = m_arrLines.Split(utf8->Data(), utf8->Size(), info, false);
     m_converted = std::move(utf8);
     m_nLinesCodePage = CodePage::CP_UTF8;
   } else {
@@ -281,8 +264,7 @@ void CQuorvinDoc::CheckFileOnDisk() {
   m_bChangedOnDisk = true;
   const bool ja = AfxGetQuorvinApp() && AfxGetQuorvinApp()->m_bJapanese;
   if (CFrameServices* frame = AfxGetFrameServices())
-    frame->SetStatusText(0, ja ? "ファイルがディスク上で変更されました。F5 キーで読み込み直します。"
-                               : "The file has changed on disk. Press F5 to load it again.");
+    frame->SetStatusText(0, LoadResString(IDS_FILE_CHANGED_ON_DISK, ja));
 }
 
 bool CQuorvinDoc::OnOpenDocument(const std::string& path) {
@@ -341,18 +323,17 @@ void CQuorvinDoc::ReportLoadFailure(LoadResult result, int error, const std::str
   const QString name = CodePage::PathToQString(path);
   QString text;
   if (result == LoadResult::OutOfMemory || error == ENOMEM) {
-    text = ja ? QString("メモリが不足しているため、%1 を開けません。") : QString("There is not enough memory to open %1.");
+    text = LoadResQString(IDS_OPEN_OUT_OF_MEMORY, ja);
   } else if (error == ENOENT || error == ENOTDIR) {
-    text = ja ? QString("%1 が見つかりません。") : QString("%1 was not found.");
+    text = LoadResQString(IDS_OPEN_NOT_FOUND, ja);
   } else if (error == EACCES || error == EPERM || error == EISDIR) {
-    text = ja ? QString("%1 へのアクセスが拒否されました。") : QString("Access to %1 was denied.");
+    text = LoadResQString(IDS_OPEN_ACCESS_DENIED, ja);
   } else if (error == EMFILE || error == ENFILE) {
-    text = ja ? QString("開いているファイルが多すぎるため、%1 を開けませんでした。")
-              : QString("%1 could not be opened because there are too many open files.");
+    text = LoadResQString(IDS_OPEN_TOO_MANY_FILES, ja);
   } else if (result == LoadResult::ReadFailed) {
-    text = ja ? QString("%1 の読み込み中にエラーが発生しました。") : QString("An unexpected error occurred while reading %1.");
+    text = LoadResQString(IDS_OPEN_READ_ERROR, ja);
   } else {
-    text = ja ? QString("ドキュメントを開くことに失敗しました。\n%1") : QString("Failed to open document.\n%1");
+    text = LoadResQString(IDS_OPEN_FAILED, ja);
   }
   AfxMessageBox(text.arg(name), QMessageBox::Warning);
 }

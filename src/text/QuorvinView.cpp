@@ -21,6 +21,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/Encoding.h"
 #include "resources/CommandIds.h"
+#include "resources/Strings.h"
 #include "text/QuorvinDoc.h"
 #include "text/FindBar.h"
 #include <QLineEdit>
@@ -556,16 +557,16 @@ void CQuorvinView::PollFind() {
   FindMatch match;
   if (!doc->TakeFindResult(match)) {
     if (!doc->FindRunning()) m_findTimer.stop();
-    else if (m_pFindBar) m_pFindBar->SetMessage((ja ? QString("検索中... %1%") : QString("Searching... %1%")).arg(doc->FindProgress() / 10));
+    else if (m_pFindBar) m_pFindBar->SetMessage(LoadResQString(IDS_FIND_SEARCHING, ja).arg(doc->FindProgress() / 10));
     return;
   }
   m_findTimer.stop();
   if (!m_pFindBar) return;
   if (!match.bFound) {
-    m_pFindBar->SetMessage(ja ? QString("見つかりません") : QString("Not found"));
+    m_pFindBar->SetMessage(LoadResQString(IDS_FIND_NOT_FOUND, ja));
     return;
   }
-  m_pFindBar->SetMessage(match.bWrapped ? (ja ? QString("先頭（末尾）から続けて検索しました") : QString("Continued from the other end"))
+  m_pFindBar->SetMessage(match.bWrapped ? LoadResQString(IDS_FIND_WRAPPED, ja)
                                         : QString());
   // The match becomes the selection, the caret at its end.
   m_lastMatch = match;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "resources/Strings.h"
 #include "text/TextCodePage.h"
 
 int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30)); }
@@ -335,7 +336,6 @@ void CTextModel::RepaintSelectionChange() {
 }
 
 std::pair<std::string, std::string> CTextModel::RowColTexts(bool bJapanese) const {
-  std::string row = std::to_string(m_nCaretRow + 1) + "/" + std::to_string(LineCount()) + (bJapanese ? " 行" : " row");
-  std::string col = std::to_string(m_nCaretCol + 1) + (bJapanese ? " 列" : " col");
-  return {row, col};
+  return {FormatResString(IDS_TEXT_ROW, bJapanese, {std::to_string(m_nCaretRow + 1), std::to_string(LineCount())}),
+          FormatResString(IDS_TEXT_COLUMN, bJapanese, {std::to_string(m_nCaretCol + 1)})};
 }

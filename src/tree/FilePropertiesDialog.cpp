@@ -46,15 +46,15 @@ CFilePropertiesDialog::CFilePropertiesDialog(const std::string& path, QWidget* p
   } else {
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName("propertyPages");
-    tabs->addTab(RowsPage(rows, tabs), japanese ? QString::fromUtf8("全般") : QString("General"));
-    tabs->addTab(RowsPage(photo, tabs), japanese ? QString::fromUtf8("写真") : QString("Photo"));
+    tabs->addTab(RowsPage(rows, tabs), LoadResQString(IDS_PROP_PAGE_GENERAL, japanese));
+    tabs->addTab(RowsPage(photo, tabs), LoadResQString(IDS_PROP_PAGE_PHOTO, japanese));
     layout->addWidget(tabs);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
   layout->addWidget(buttons);
   const QString name = rows.empty() ? CodePage::ToQString(path) : CodePage::ToQString(rows.front().second);
-  setWindowTitle(QString::fromStdString(LoadResString(IDS_PROPERTIES_TITLE, japanese)).arg(name));
+  setWindowTitle(LoadResQString(IDS_PROPERTIES_TITLE, japanese).arg(name));
   setObjectName("filePropertiesDialog");
 }
 

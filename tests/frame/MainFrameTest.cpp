@@ -440,6 +440,23 @@ TEST_F(FrameTest, FirstViewSwitchEndsTheSplash) {
   EXPECT_EQ(app->m_pSplashWnd, nullptr);
 }
 
+// A file the tree does not list leaves it without a selection at start-up; the first one then
+// comes as the frame takes the focus from the splash, and ends the splash in that handover.
+TEST_F(FrameTest, TheSplashCanEndWhileTheFrameTakesOverFromIt) {
+  CQuorvinApp* app = AfxGetQuorvinApp();
+  app->m_pSplashWnd = new CSplashWnd(":/images/splash.png", 180, 120);
+  ASSERT_TRUE(app->m_pSplashWnd->Create());
+  app->m_pSplashWnd->activateWindow();
+  test::ProcessEvents();
+  ASSERT_EQ(QApplication::activeWindow(), app->m_pSplashWnd);
+  Tree()->selectionModel()->clearCurrentIndex();
+  Frame()->activateWindow();
+  test::ProcessEvents();
+  EXPECT_EQ(QApplication::activeWindow(), Frame());
+  EXPECT_EQ(app->m_pSplashWnd, nullptr);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+}
+
 TEST_F(FrameTest, FolderSelectionRebuildsEveryTime) {
   ShowKind(VIEW_IMAGE);
   Frame()->SwitchView(VIEW_FOLDER);

@@ -13,6 +13,7 @@
 
 #include "platform/imaging/Image.h"
 #include "platform/imaging/VipsCodec.h"
+#include "resources/Strings.h"
 
 namespace Imaging {
 namespace {
@@ -125,35 +126,35 @@ std::vector<std::pair<std::string, std::string>> PhotoProperties(const std::stri
   VipsHeader header;
   ReadVipsHeader(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header);
   const Metadata m = ReadMetadata(bytes, header.meta);
-  auto add = [&](const char* en, const char* ja, const std::string& value) {
-    if (!Trim(value).empty()) rows.emplace_back(bJapanese ? ja : en, Trim(value));
+  auto add = [&](int label, const std::string& value) {
+    if (!Trim(value).empty()) rows.emplace_back(LoadResString(label, bJapanese), Trim(value));
   };
   std::string make = Exif(m, "Exif.Image.Make"), model = Exif(m, "Exif.Image.Model");
   if (make.empty()) make = Xmp(m, "Xmp.tiff.Make");
   if (model.empty()) model = Xmp(m, "Xmp.tiff.Model");
   // Most models repeat the maker's name.
-  add("Camera", "カメラ", model.rfind(Trim(make), 0) == 0 || make.empty() ? model : Trim(make) + " " + model);
+  add(IDS_PHOTO_CAMERA, model.rfind(Trim(make), 0) == 0 || make.empty() ? model : Trim(make) + " " + model);
   std::string lens = Exif(m, "Exif.Photo.LensModel");
   if (lens.empty()) lens = Xmp(m, "Xmp.aux.Lens");
-  add("Lens", "レンズ", lens);
+  add(IDS_PHOTO_LENS, lens);
   const std::string time = Exif(m, "Exif.Photo.ExposureTime"), fnumber = Exif(m, "Exif.Photo.FNumber");
-  add("Exposure", "露出", time.empty() || fnumber.empty() ? time + fnumber : time + ", " + fnumber);
-  add("ISO", "ISO 感度", Exif(m, "Exif.Photo.ISOSpeedRatings"));
-  add("Focal length", "焦点距離", Exif(m, "Exif.Photo.FocalLength"));
+  add(IDS_PHOTO_EXPOSURE, time.empty() || fnumber.empty() ? time + fnumber : time + ", " + fnumber);
+  add(IDS_PHOTO_ISO, Exif(m, "Exif.Photo.ISOSpeedRatings"));
+  add(IDS_PHOTO_FOCAL_LENGTH, Exif(m, "Exif.Photo.FocalLength"));
   std::string taken = Exif(m, "Exif.Photo.DateTimeOriginal");
   if (taken.empty()) taken = Xmp(m, "Xmp.exif.DateTimeOriginal");
   if (taken.empty()) taken = Xmp(m, "Xmp.photoshop.DateCreated");
-  add("Date taken", "撮影日時", taken);
+  add(IDS_PHOTO_DATE_TAKEN, taken);
   double lat = 0, lon = 0;
   if (Degrees(m, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S', lat) &&
       Degrees(m, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef", 'W', lon)) {
     char text[64];
     std::snprintf(text, sizeof text, "%.6f, %.6f", lat, lon);
-    add("GPS", "GPS", text);
+    add(IDS_PHOTO_GPS, text);
   }
   if (rows.empty()) return rows;  // a picture that says nothing about how it was taken
-  add("Dimensions", "サイズ", std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()));
-  add("Colour profile", "カラープロファイル", ProfileName(header.meta.icc));
+  add(IDS_PHOTO_DIMENSIONS, std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()));
+  add(IDS_PHOTO_COLOUR_PROFILE, ProfileName(header.meta.icc));
   return rows;
 }
 

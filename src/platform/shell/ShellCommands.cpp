@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "platform/codepage/CodePage.h"
+#include "resources/Strings.h"
 
 namespace Shell {
 
@@ -43,7 +44,7 @@ std::string MenuLabel(const char* name) {
 
 std::string OpenWithHelp(const char* appName, bool japanese) {
   const std::string name = appName ? appName : "";
-  return japanese ? name + " で開きます。" : "Opens the item with " + name + ".";
+  return FormatResString(IDS_SHELL_OPEN_WITH_HELP, japanese, {name});
 }
 
 std::string GroupDigits(unsigned long long n) {
@@ -101,13 +102,12 @@ std::vector<ShellCommand> QueryCommands(const std::string& path, bool bCanTrash,
     const char* id = g_app_info_get_id(app);
     // Named after the application: the program's own "Open" is in the same menu.
     const char* name = g_app_info_get_name(app);
-    const std::string label = !name || !*name ? std::string(japanese ? "既定のプログラムで開く(&O)" : "&Open with the default application")
-                              : japanese      ? std::string(name) + " で開く(&O)"
-                                              : "&Open with " + std::string(name);
+    const std::string label = !name || !*name ? LoadResString(IDS_SHELL_OPEN_DEFAULT, japanese)
+                                              : FormatResString(IDS_SHELL_OPEN_WITH_APP, japanese, {name});
     if (id) commands.push_back({ShellCommand::Command, "open", label, OpenWithHelp(name, japanese), id, {}});
     g_object_unref(app);
   }
-  ShellCommand openWith{ShellCommand::Popup, "", japanese ? "プログラムから開く(&H)" : "Open Wit&h", "", "", {}};
+  ShellCommand openWith{ShellCommand::Popup, "", LoadResString(IDS_SHELL_OPEN_WITH, japanese), "", "", {}};
   GList* apps = g_app_info_get_all_for_type(type.c_str());
   for (GList* l = apps; l; l = l->next) {
     auto* app = static_cast<GAppInfo*>(l->data);
@@ -121,16 +121,16 @@ std::vector<ShellCommand> QueryCommands(const std::string& path, bool bCanTrash,
 
   const ShellCommand separator{ShellCommand::Separator, "", "", "", "", {}};
   if (!commands.empty()) commands.push_back(separator);
-  commands.push_back({ShellCommand::Command, "copy", japanese ? "コピー(&C)" : "&Copy",
-                      japanese ? "選択した項目をクリップボードにコピーします。" : "Copies the item to the clipboard.", "", {}});
+  commands.push_back({ShellCommand::Command, "copy", LoadResString(IDS_SHELL_COPY, japanese),
+                      LoadResString(IDS_SHELL_COPY_HELP, japanese), "", {}});
   if (bCanTrash) {
     commands.push_back(separator);
-    commands.push_back({ShellCommand::Command, "delete", japanese ? "ゴミ箱へ移動(&D)" : "Move to &Trash",
-                        japanese ? "選択した項目をゴミ箱へ移動します。" : "Moves the item to the trash.", "", {}});
+    commands.push_back({ShellCommand::Command, "delete", LoadResString(IDS_SHELL_TRASH, japanese),
+                        LoadResString(IDS_SHELL_TRASH_HELP, japanese), "", {}});
   }
   commands.push_back(separator);
-  commands.push_back({ShellCommand::Command, "properties", japanese ? "プロパティ(&R)" : "P&roperties",
-                      japanese ? "選択した項目のプロパティを表示します。" : "Shows the item's properties.", "", {}});
+  commands.push_back({ShellCommand::Command, "properties", LoadResString(IDS_SHELL_PROPERTIES, japanese),
+                      LoadResString(IDS_SHELL_PROPERTIES_HELP, japanese), "", {}});
   return commands;
 }
 
@@ -188,21 +188,21 @@ std::vector<std::pair<std::string, std::string>> FileProperties(const std::strin
   const std::string type = ContentTypeOf(path);
   const std::string description = TakeString(g_content_type_get_description(type.c_str()));
 
-  rows.emplace_back(japanese ? "名前" : "Name", name.empty() ? path : name);
-  rows.emplace_back(japanese ? "種類" : "Type", description.empty() ? type : description + " (" + type + ")");
-  rows.emplace_back(japanese ? "場所" : "Location", folder);
+  rows.emplace_back(LoadResString(IDS_PROP_NAME, japanese), name.empty() ? path : name);
+  rows.emplace_back(LoadResString(IDS_PROP_TYPE, japanese), description.empty() ? type : description + " (" + type + ")");
+  rows.emplace_back(LoadResString(IDS_PROP_LOCATION, japanese), folder);
   if (link) {
     char target[4096];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-    rows.emplace_back(japanese ? "リンク先" : "Link target", n > 0 ? std::string(target, static_cast<size_t>(n)) : "");
+    rows.emplace_back(LoadResString(IDS_PROP_LINK_TARGET, japanese), n > 0 ? std::string(target, static_cast<size_t>(n)) : "");
   }
   if (resolved && !S_ISDIR(st.st_mode))
-    rows.emplace_back(japanese ? "サイズ" : "Size",
-                      GroupDigits(static_cast<unsigned long long>(st.st_size)) + (japanese ? " バイト" : " bytes"));
-  rows.emplace_back(japanese ? "更新日時" : "Modified", FormatTime(st.st_mtime));
-  rows.emplace_back(japanese ? "アクセス日時" : "Accessed", FormatTime(st.st_atime));
-  rows.emplace_back(japanese ? "アクセス権" : "Permissions", PermissionText(lst.st_mode));
-  rows.emplace_back(japanese ? "所有者" : "Owner", OwnerText(lst.st_uid, lst.st_gid));
+    rows.emplace_back(LoadResString(IDS_PROP_SIZE, japanese),
+                      FormatResString(IDS_PROP_BYTES, japanese, {GroupDigits(static_cast<unsigned long long>(st.st_size))}));
+  rows.emplace_back(LoadResString(IDS_PROP_MODIFIED, japanese), FormatTime(st.st_mtime));
+  rows.emplace_back(LoadResString(IDS_PROP_ACCESSED, japanese), FormatTime(st.st_atime));
+  rows.emplace_back(LoadResString(IDS_PROP_PERMISSIONS, japanese), PermissionText(lst.st_mode));
+  rows.emplace_back(LoadResString(IDS_PROP_OWNER, japanese), OwnerText(lst.st_uid, lst.st_gid));
   return rows;
 }
 
