@@ -71,8 +71,10 @@ std::string CQuorvinApp::ApplicationName() const {
 
 void CQuorvinApp::DestroySplash() {
   if (!m_pSplashWnd) return;
+  // The splash may be the window whose hand-over of the focus is under way (the frame's first
+  // selection can come from it), so it goes once that is done.
   m_pSplashWnd->hide();
-  delete m_pSplashWnd;
+  m_pSplashWnd->deleteLater();
   m_pSplashWnd = nullptr;
 }
 

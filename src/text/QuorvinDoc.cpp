@@ -67,24 +67,6 @@ int GuessCodePage(const char* p, size_t n) {
   return CodePage::LocaleLegacyCodePage();
 }
 
-// The UTF-8 of UTF-16 bytes, converted in parts side by side.
-std::unique_ptr<CTextBuffer> ConvertUtf16(const char* p, size_t n, bool bigEndian) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t count = n >= CTextLines::PARALLEL_THRESHOLD ? std::min<size_t>(8, cores) : 1;
-  std::vector<size_t> cuts(count + 1, n);
-  cuts[0] = 0;
-  for (size_t k = 1; k < count; ++k) cuts[k] = std::max(cuts[k - 1], CodePage::Utf16CutNear(p, n, n / count * k, bigEndian));
-  std::vector<size_t> lengths(count, 0);
-  RunInParallel(count, [&](size_t k) { lengths[k] = CodePage::Utf16ToUtf8Length(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian); });
-  std::vector<size_t> offsets(count + 1, 0);
-  for (size_t k = 0; k < count; ++k) offsets[k + 1] = offsets[k] + lengths[k];
-  std::unique_ptr<CTextBuffer> out = CTextBuffer::Scratch(offsets[count]);
-  if (!out) throw std::bad_alloc();
-  char* o = out->Data();
-  RunInParallel(count, [&](size_t k) { CodePage::Utf16ToUtf8(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian, o + offsets[k]); });
-  return out;
-}
-
 }  // namespace
 
 void CQuorvinDoc::SetText(std::unique_ptr<CTextBuffer> buffer) {
@@ -99,9 +81,9 @@ void CQuorvinDoc::SetText(std::unique_ptr<CTextBuffer> buffer) {
   if (codePage != marked) bom = 0;
   size_t longest = 0;
   if (codePage == CodePage::CP_UTF16LE || codePage == CodePage::CP_UTF16BE) {
-    std::unique_ptr<CTextBuffer> utf8 = ConvertUtf16(p + bom, n - bom, codePage == CodePage::CP_UTF16BE);
+    std::unique_ptr<CTextBuffer> utf8 = ConvertUtf16Text(p + bom, n - bom, codePage == CodePage::CP_UTF16BE);
     SplitInfo info;
-    longest = m_arrLines.Split(utf8->Data(), utf8->Size(), info);
+    longest = m_arrLines.Split(utf8->Data(), utf8->Size(), info, false);
     m_converted = std::move(utf8);
     m_nLinesCodePage = CodePage::CP_UTF8;
   } else {

@@ -55,6 +55,7 @@ TextKey KeyOf(int key) {
 CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
     : QAbstractScrollArea(parent), CQuorvinViewBase(pDoc), m_model(m_layout) {
   setFocusPolicy(Qt::StrongFocus);
+  SetAccessibleTexts(this, IDS_ACC_TEXT, IDS_ACC_TEXT_DESC);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

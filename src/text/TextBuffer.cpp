@@ -23,6 +23,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/codepage/Encoding.h"
+
 // ---------------------------------------------------------------- mapped files
 
 namespace {
@@ -202,7 +204,9 @@ std::unique_ptr<CTextBuffer> CTextBuffer::Scratch(size_t n) {
   const char* dir = std::getenv("TMPDIR");
   const int fd = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) {
-    if (::ftruncate(fd, static_cast<off_t>(length)) == 0)
+    // The blocks are taken now: a sparse file would fault on a full disk while being
+    // written, and taking them at once also spares each first write the allocation.
+    if (::fallocate(fd, 0, 0, static_cast<off_t>(length)) == 0)
       area = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ::close(fd);
   }
@@ -253,6 +257,24 @@ void RunInParallel(size_t count, const std::function<void(size_t)>& work) {
   for (size_t k : here) run(k);
   for (std::thread& t : workers) t.join();
   if (std::find(failed.begin(), failed.end(), 1) != failed.end()) throw std::bad_alloc();
+}
+
+std::unique_ptr<CTextBuffer> ConvertUtf16Text(const char* p, size_t n, bool bigEndian, size_t parts) {
+  if (parts == 0) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    parts = n >= CTextLines::PARALLEL_THRESHOLD ? std::min<size_t>(8, cores) : 1;
+  }
+  std::vector<size_t> cuts(parts + 1, n);
+  cuts[0] = 0;
+  for (size_t k = 1; k < parts; ++k) cuts[k] = std::max(cuts[k - 1], CodePage::Utf16CutNear(p, n, n / parts * k, bigEndian));
+  std::vector<size_t> offsets(parts + 1, 0);
+  RunInParallel(parts, [&](size_t k) { offsets[k + 1] = CodePage::Utf16ToUtf8Length(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian); });
+  for (size_t k = 0; k < parts; ++k) offsets[k + 1] += offsets[k];
+  std::unique_ptr<CTextBuffer> out = CTextBuffer::Scratch(offsets[parts]);
+  if (!out) throw std::bad_alloc();
+  char* o = out->Data();
+  RunInParallel(parts, [&](size_t k) { CodePage::Utf16ToUtf8(p + cuts[k], cuts[k + 1] - cuts[k], bigEndian, o + offsets[k]); });
+  return out;
 }
 
 // ---------------------------------------------------------------- lines
@@ -524,7 +546,7 @@ struct LinePart {
   bool nonAscii = false;
   bool utf8 = true;
 
-  void Split(const char* p, size_t n) {
+  void Split(const char* p, size_t n, bool checkUtf8) {
     SplitRange(
         p, from, to, n, nonAscii,
         [this](size_t start, size_t end) {
@@ -534,7 +556,7 @@ struct LinePart {
           }
           starts.push_back(static_cast<uint32_t>(start - from));
         },
-        &utf8);
+        checkUtf8 ? &utf8 : nullptr);
   }
 };
 
@@ -570,7 +592,7 @@ size_t LineStartFrom(const char* p, size_t x, size_t limit) {
 
 }  // namespace
 
-size_t CTextLines::Split(char* p, size_t n, SplitInfo& info) {
+size_t CTextLines::Split(char* p, size_t n, SplitInfo& info, bool bCheckUtf8) {
   clear();
   info = SplitInfo{};
   m_pBase = p;
@@ -606,7 +628,7 @@ size_t CTextLines::Split(char* p, size_t n, SplitInfo& info) {
     const double perByte = sample > 0 ? double(ends) / double(sample) : 0.0;
     part.starts.reserve(static_cast<size_t>(perByte * 1.1 * double(part.to - part.from)) + 1024);
   }
-  RunInParallel(partCount, [&parts, p, n](size_t k) { parts[k].Split(p, n); });
+  RunInParallel(partCount, [&parts, p, n, bCheckUtf8](size_t k) { parts[k].Split(p, n, bCheckUtf8); });
 
   size_t total = 0, longest = 0, longestLength = 0;
   m_parts.reserve(partCount);

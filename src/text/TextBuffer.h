@@ -59,6 +59,11 @@ private:
 // An exception in any of them is thrown here as std::bad_alloc once all have ended.
 void RunInParallel(size_t count, const std::function<void(size_t)>& work);
 
+// The UTF-8 of UTF-16 bytes in a scratch buffer, converted in `parts` pieces side by side
+// (0: as many as the size calls for), each cut between two units and never inside a
+// surrogate pair. Throws std::bad_alloc when no room can be had.
+std::unique_ptr<CTextBuffer> ConvertUtf16Text(const char* p, size_t n, bool bigEndian, size_t parts = 0);
+
 // What the split learnt about the bytes besides their lines.
 struct SplitInfo {
   bool bNonAscii = false;  // some byte is 0x80 or above
@@ -91,9 +96,10 @@ public:
   void clear();
 
   // Builds the lines of p[0..n) with the line-splitting rule (and writes a NUL at p[n]),
-  // checking in the same pass whether the bytes are valid UTF-8. Returns the index of the
-  // longest line, the first of them on a tie.
-  size_t Split(char* p, size_t n, SplitInfo& info);
+  // checking in the same pass whether the bytes are valid UTF-8 unless bCheckUtf8 is off
+  // (bytes known to be UTF-8 then count as such). Returns the index of the longest line,
+  // the first of them on a tie.
+  size_t Split(char* p, size_t n, SplitInfo& info, bool bCheckUtf8 = true);
   size_t Split(char* p, size_t n, bool& bNonAscii) {
     SplitInfo info;
     const size_t longest = Split(p, n, info);

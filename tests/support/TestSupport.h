@@ -8,6 +8,8 @@
 #include <functional>
 #include <QStringList>
 #include <QString>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -65,6 +67,16 @@ QImage Quarters(int w, int h);
 
 // A picture of one colour encoded in the format ("JPEG", "PNG", ...) at quality 90.
 std::string EncodedPicture(int w, int h, QColor colour, const char* format);
+
+// A HEIF file (as heif-enc writes it: one meta box ahead of the data) with transforming
+// properties added to its primary item, applied in the order given: "irot" (value: quarter
+// turns counter-clockwise) or "imir" (value: the mirror axis). Empty, and a test failure, when
+// the file's boxes are not laid out as expected.
+struct HeifProperty {
+  const char* type;
+  uint8_t value;
+};
+std::string WithHeifProperties(const std::string& heif, std::initializer_list<HeifProperty> properties);
 
 // Runs the scripted program (binary) with the actions and "--state FILE" in a home of its own
 // (HOME and the XDG folders inside home), offscreen, and answers the state it wrote. The run's

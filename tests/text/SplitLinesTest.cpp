@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/QuorvinDoc.h"
+#include "text/TextBuffer.h"
 #include "text/TextCodePage.h"
 
 namespace {
@@ -172,26 +173,77 @@ TEST(SplitLines, Utf8CheckAgreesWithAPlainOne) {
   }
 }
 
-// The UTF-16 conversion (eight ASCII units at a time, the rest one by one) against iconv,
-// in both byte orders, over runs of ASCII of every length between other characters.
-TEST(Utf16, ConversionAgreesWithIconv) {
-  const std::string pieces[] = {"a", "Hello, world", "\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80", "\n",
-                                std::string(37, 'x')};
+// UTF-16 of a piece of text and the UTF-8 it must become. Valid pieces are made by iconv;
+// an unpaired surrogate becomes U+FFFD.
+struct Utf16Piece {
+  std::u16string units;
+  std::string utf8;
+};
+
+std::string Utf16Bytes(const std::u16string& units, bool bigEndian) {
+  std::string bytes;
+  for (char16_t u : units) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  }
+  return bytes;
+}
+
+std::u16string UnitsOf(const std::string& utf8) {
+  const std::string le = CodePage::FromUtf8(utf8, CodePage::CP_UTF16LE);
+  std::u16string units;
+  for (size_t i = 0; i + 1 < le.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(le[i]) | (static_cast<unsigned char>(le[i + 1]) << 8));
+  return units;
+}
+
+std::string ConvertedText(const std::string& bytes, bool bigEndian, size_t parts) {
+  std::unique_ptr<CTextBuffer> out = ConvertUtf16Text(bytes.data(), bytes.size(), bigEndian, parts);
+  return std::string(out->Data(), out->Size());
+}
+
+// The conversion in both byte orders and cut in up to eight parts (each cut anywhere, also
+// between the halves of a surrogate pair), against iconv: runs of ASCII of every length
+// between one-, two-, three- and four-byte characters (the edges of each length among
+// them), unpaired surrogates, and an odd byte at the end.
+TEST(Utf16, ConversionAgreesWithIconvInEveryCut) {
+  const std::string valid[] = {"a", "Hello, world", "\xC3\xA9", "caf\xC3\xA9 r\xC3\xA9sum\xC3\xA9 \xC3\x86r\xC3\xB8",
+                               "\xC2\x80\xDF\xBF", "\xE0\xA0\x80\xEF\xBF\xBF", "\xE6\x97\xA5\xE6\x9C\xAC",
+                               "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\n", std::string(37, 'x')};
+  std::vector<Utf16Piece> pieces;
+  for (const std::string& v : valid) pieces.push_back({UnitsOf(v), v});
+  const std::string replacement = "\xEF\xBF\xBD";
+  pieces.push_back({u"\xD83D" u"x", replacement + "x"});  // a high surrogate without its low one
+  pieces.push_back({u"\xDE00", replacement});           // a low one alone
+  pieces.push_back({std::u16string(40, u'\xDBFF') + u"!", [&] {
+                      std::string r;
+                      for (int i = 0; i < 40; ++i) r += replacement;
+                      return r + "!";
+                    }()});
   unsigned seed = 3;
-  for (int round = 0; round < 300; ++round) {
-    std::string utf8;
-    for (int i = 0; i < 1 + round % 30; ++i) {
+  for (int round = 0; round < 400; ++round) {
+    std::u16string units;
+    std::string expected;
+    for (int i = 0; i < 1 + round % 40; ++i) {
       seed = seed * 1103515245 + 12345;
-      utf8 += pieces[(seed >> 8) % 7];
+      const Utf16Piece& piece = pieces[(seed >> 8) % pieces.size()];
+      units += piece.units;
+      expected += piece.utf8;
     }
-    for (int cp : {CodePage::CP_UTF16LE, CodePage::CP_UTF16BE}) {
-      const std::string utf16 = CodePage::FromUtf8(utf8, cp);
-      const bool be = cp == CodePage::CP_UTF16BE;
-      std::string out(CodePage::Utf16ToUtf8Length(utf16.data(), utf16.size(), be), '?');
-      ASSERT_EQ(CodePage::Utf16ToUtf8(utf16.data(), utf16.size(), be, out.data()), out.size());
-      ASSERT_EQ(out, utf8) << "round " << round << " cp " << cp;
+    for (bool be : {false, true}) {
+      std::string bytes = Utf16Bytes(units, be);
+      std::string want = expected;
+      if (round % 5 == 4) {
+        bytes += 'z';
+        want += replacement;
+      }
+      for (size_t parts : {1, 2, 3, 5, 8})
+        ASSERT_EQ(ConvertedText(bytes, be, parts), want) << "round " << round << " be " << be << " parts " << parts;
     }
   }
+  // A cut that falls between the halves of a pair keeps them together.
+  EXPECT_EQ(ConvertedText(Utf16Bytes(u"\xD83D\xDE00", false), false, 2), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(ConvertedText(Utf16Bytes(u"a\xD83D\xDE00", true), true, 3), "a\xF0\x9F\x98\x80");
 }
 
 TEST(SplitLines, EmptyBufferGivesNoList) {

@@ -605,7 +605,8 @@ TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
   EXPECT_TRUE(v->viewport()->rect().contains(last));
   EXPECT_EQ(Frame()->GetStatusText(1), "640x480x24b");
 
-  // The context-menu key opens the entry's menu over the cell; it is closed once seen.
+  // The context-menu key opens the entry's menu over the cell; it is closed once seen, however
+  // long it takes to come up.
   bool menuSeen = false;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -618,10 +619,9 @@ TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
   QTest::keyClick(v, Qt::Key_Menu);
   probe.stop();
   EXPECT_TRUE(menuSeen);
-  // A window manager hands the activation back to the window when its menu closes; the
-  // offscreen platform may leave it with the closed menu (as it does in a slow run).
+  // The window is active again once the menu is gone, however slowly the platform says so.
   Frame()->activateWindow();
-  ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == Frame(); }));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(Frame()));
 
   // Enter opens the hot entry; Backspace in the next grid goes back up.
   QTest::keyClick(v, Qt::Key_Return);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "platform/codepage/CodePage.h"
@@ -108,88 +108,173 @@ inline uint32_t Unit(const unsigned char* s, size_t i, bool bigEndian) {
 inline bool IsHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool IsLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// The number of bytes from i on that start a run of ASCII units, eight units at a time; with
-// out, the run's bytes are written there too.
-inline size_t AsciiRun(const unsigned char* s, size_t i, size_t n, bool bigEndian, unsigned char* out) {
-  size_t start = i;
-#if defined(__SSE2__)
-  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-  while (i + 16 <= n) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (bigEndian) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, notAscii), _mm_setzero_si128())) != 0xFFFF) break;
-    if (out) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (i - start) / 2), _mm_packus_epi16(v, v));
-    i += 16;
+// The code point at byte i, moving i past it; an unpaired surrogate and an odd last byte
+// are U+FFFD.
+inline uint32_t NextCodePoint(const unsigned char* s, size_t& i, size_t n, bool bigEndian) {
+  if (i + 1 >= n) {
+    i = n;
+    return 0xFFFD;
   }
-#endif
-  return i - start;
+  const uint32_t u = Unit(s, i, bigEndian);
+  i += 2;
+  if (IsHigh(u) && i + 1 < n) {
+    const uint32_t low = Unit(s, i, bigEndian);
+    if (IsLow(low)) {
+      i += 2;
+      return 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+    }
+  }
+  return IsHigh(u) || IsLow(u) ? 0xFFFD : u;
 }
 
-// Walks the code points of UTF-16 bytes; visit(codePoint) for each, and ascii(offset, bytes)
-// for runs of ASCII units taken at once.
-template <class Visit, class Ascii>
-void ForEachCodePoint(const char* p, size_t n, bool bigEndian, Visit&& visit, Ascii&& ascii) {
-  const auto* s = reinterpret_cast<const unsigned char*>(p);
-  size_t i = 0;
-  while (i + 1 < n) {
-    if (const size_t run = ascii(s, i)) {
-      i += run;
-      continue;
-    }
-    const uint32_t u = Unit(s, i, bigEndian);
-    i += 2;
-    if (IsHigh(u) && i + 1 < n && IsLow(Unit(s, i, bigEndian))) {
-      visit(0x10000 + ((u - 0xD800) << 10) + (Unit(s, i, bigEndian) - 0xDC00));
-      i += 2;
-    } else if (IsHigh(u) || IsLow(u)) {
-      visit(0xFFFD);
-    } else {
-      visit(u);
+inline size_t Utf8Length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+inline unsigned char* PutUtf8(uint32_t c, unsigned char* o) {
+  if (c < 0x80) {
+    *o++ = static_cast<unsigned char>(c);
+  } else if (c < 0x800) {
+    *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+    *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  } else {
+    *o++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+    *o++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+    *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  }
+  return o;
+}
+
+size_t Utf16ToUtf8Plain(const unsigned char* s, size_t n, bool bigEndian, unsigned char* out) {
+  unsigned char* o = out;
+  for (size_t i = 0; i < n;) o = PutUtf8(NextCodePoint(s, i, n, bigEndian), o);
+  return static_cast<size_t>(o - out);
+}
+
+#if defined(__SSE2__)
+// Eight units in the processor's order.
+inline __m128i LoadUnits(const unsigned char* s, bool bigEndian) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  return bigEndian ? _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)) : v;
+}
+
+// For each pattern of ASCII units among eight units of at most two UTF-8 bytes (bit j for
+// unit j), the bytes to keep of the units' lead and trail bytes, and how many.
+struct TwoByteTable {
+  alignas(16) unsigned char shuffle[256][16];
+  unsigned char length[256];
+  TwoByteTable() {
+    for (int mask = 0; mask < 256; ++mask) {
+      int k = 0;
+      for (int j = 0; j < 8; ++j) {
+        shuffle[mask][k++] = static_cast<unsigned char>(2 * j);
+        if (!(mask & (1 << j))) shuffle[mask][k++] = static_cast<unsigned char>(2 * j + 1);
+      }
+      length[mask] = static_cast<unsigned char>(k);
+      while (k < 16) shuffle[mask][k++] = 0x80;
     }
   }
-  if (i < n) visit(0xFFFD);
+};
+
+// Sixteen ASCII units at a time, eight of one- and two-byte characters at a time through a
+// shuffle, other eight one by one. Vector stores write 16 bytes, so they are used only
+// while at least 32 units are left: their output is longer than what a store spills.
+__attribute__((target("ssse3"))) size_t Utf16ToUtf8Ssse3(const unsigned char* s, size_t n, bool bigEndian,
+                                                         unsigned char* out) {
+  static const TwoByteTable table;
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i notTwoByte = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i zero = _mm_setzero_si128();
+  unsigned char* o = out;
+  size_t i = 0;
+  while (i + 64 <= n) {
+    const __m128i v = LoadUnits(s + i, bigEndian);
+    const __m128i w = LoadUnits(s + i + 16, bigEndian);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(v, w), notAscii), zero)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, w));
+      o += 16;
+      i += 32;
+      continue;
+    }
+    const __m128i high = _mm_and_si128(v, notTwoByte);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) == 0xFFFF) {
+      const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
+      const int mask = _mm_movemask_epi8(_mm_packs_epi16(ascii, zero));
+      const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+      const __m128i trail = _mm_slli_epi16(_mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80)), 8);
+      const __m128i units = _mm_or_si128(_mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, lead)), trail);
+      const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(table.shuffle[mask]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(units, shuffle));
+      o += table.length[mask];
+      i += 16;
+      continue;
+    }
+    // Three-byte characters, or a surrogate that may pair with the unit after the eight:
+    // one by one to the end of them.
+    const size_t end = i + 16;
+    while (i < end) o = PutUtf8(NextCodePoint(s, i, n, bigEndian), o);
+  }
+  while (i < n) o = PutUtf8(NextCodePoint(s, i, n, bigEndian), o);
+  return static_cast<size_t>(o - out);
+}
+#endif
+
+using ConvertFunction = size_t (*)(const unsigned char*, size_t, bool, unsigned char*);
+
+ConvertFunction ChooseConvertFunction() {
+#if defined(__SSE2__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) return Utf16ToUtf8Ssse3;
+#endif
+  return Utf16ToUtf8Plain;
 }
 
 }  // namespace
 
 size_t Utf16ToUtf8Length(const char* p, size_t n, bool bigEndian) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
   size_t length = 0;
-  ForEachCodePoint(
-      p, n, bigEndian, [&](uint32_t c) { length += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; },
-      [&](const unsigned char* s, size_t i) {
-        const size_t run = AsciiRun(s, i, n, bigEndian, nullptr);
-        length += run / 2;
-        return run;
-      });
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Each unit is three bytes, less one below 0x800 and one more below 0x80; a surrogate
+  // counts two, but an unpaired one three, so eight units with a surrogate go one by one.
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i notTwoByte = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i zero = _mm_setzero_si128();
+  constexpr size_t ROUNDS = 8192;  // eight units per round; the 16-bit sums cannot overflow
+  while (i + 16 <= n) {
+    __m128i fewer = zero;  // minus the bytes below three per unit
+    size_t rounds = 0;
+    bool paired = false;
+    for (; rounds < ROUNDS && i + 16 <= n; ++rounds, i += 16) {
+      const __m128i v = LoadUnits(s + i, bigEndian);
+      const __m128i high = _mm_and_si128(v, notTwoByte);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, surrogate)) != 0) {
+        paired = true;
+        break;
+      }
+      fewer = _mm_add_epi16(fewer, _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero),
+                                                 _mm_cmpeq_epi16(high, zero)));
+    }
+    alignas(16) int32_t sums[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(fewer, _mm_set1_epi16(1)));
+    length += 24 * rounds;
+    length -= static_cast<size_t>(-(static_cast<int64_t>(sums[0]) + sums[1] + sums[2] + sums[3]));
+    if (paired)
+      for (const size_t end = i + 16; i < end;) length += Utf8Length(NextCodePoint(s, i, n, bigEndian));
+  }
+#endif
+  while (i < n) length += Utf8Length(NextCodePoint(s, i, n, bigEndian));
   return length;
 }
 
 size_t Utf16ToUtf8(const char* p, size_t n, bool bigEndian, char* out) {
-  auto* o = reinterpret_cast<unsigned char*>(out);
-  size_t k = 0;
-  auto ascii = [&](const unsigned char* s, size_t i) {
-    const size_t run = AsciiRun(s, i, n, bigEndian, o + k);
-    k += run / 2;
-    return run;
-  };
-  ForEachCodePoint(p, n, bigEndian, [&](uint32_t c) {
-    if (c < 0x80) {
-      o[k++] = static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
-      o[k++] = static_cast<unsigned char>(0xC0 | (c >> 6));
-      o[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      o[k++] = static_cast<unsigned char>(0xE0 | (c >> 12));
-      o[k++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      o[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else {
-      o[k++] = static_cast<unsigned char>(0xF0 | (c >> 18));
-      o[k++] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-      o[k++] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-      o[k++] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
-  }, ascii);
-  return k;
+  static const ConvertFunction function = ChooseConvertFunction();
+  return function(reinterpret_cast<const unsigned char*>(p), n, bigEndian, reinterpret_cast<unsigned char*>(out));
 }
 
 size_t Utf16CutNear(const char* p, size_t n, size_t at, bool bigEndian) {
