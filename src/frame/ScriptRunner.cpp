@@ -224,7 +224,7 @@ bool CScriptRunner::RunAction(const CommandLine::Action& a) {
       }
       return true;
     case CommandLine::Action::Select:
-      if (frame) frame->ShowPathInTree(a.value);
+      if (frame) frame->ShowPathOrNearestInTree(a.value);
       return true;
     case CommandLine::Action::WaitMs: {
       bool ok = false;
