@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QWidgetAction>
+#include <algorithm>
 #include <map>
 
 #include "frame/OwnerDrawMenu.h"
@@ -64,6 +65,21 @@ QImage CutMaskedImage(const QImage& strip, int index, int cx, QRgb key) {
       if ((line[x] | 0xFF000000u) == key) line[x] = 0;
   }
   return image;
+}
+
+QImage InkInTextColour(const QImage& image, QColor text) {
+  if (image.isNull() || text.lightness() < 128) return image;
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb c = line[x];
+      const int hi = std::max({qRed(c), qGreen(c), qBlue(c)}), lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+      if (qAlpha(c) > 0 && hi < 0x60 && hi - lo < 0x20) line[x] = qRgba(text.red(), text.green(), text.blue(), qAlpha(c));
+    }
+  }
+  return out;
 }
 
 QImage ToEmbossSource(const QImage& icon) {

@@ -41,6 +41,11 @@ QRgb BottomLeftKey(const QImage& strip);
 // transparent. A null image when the strip has no such image.
 QImage CutMaskedImage(const QImage& strip, int index, int cx, QRgb key);
 
+// The image with its near-black ink (marks, outlines) in the given text colour, for a text
+// colour that is light: on a dark palette the ink would vanish. Unchanged for a dark text
+// colour.
+QImage InkInTextColour(const QImage& image, QColor text);
+
 // The icon reduced to black on white (dark pixels black, light and transparent ones
 // white): what the embossed look is made from.
 QImage ToEmbossSource(const QImage& icon);

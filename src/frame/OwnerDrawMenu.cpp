@@ -124,7 +124,7 @@ QImage COwnerDrawMenu::DrawItem(const MenuDrawItem& item, const QFont& font, con
         p.begin(&image);
       }
     } else {
-      const QImage normal = MenuImage(icon.normal, BitmapScaleFor(dpr));
+      const QImage normal = InkInTextColour(MenuImage(icon.normal, BitmapScaleFor(dpr)), textColour);
       if (!normal.isNull()) p.drawImage(QRect(at, QSize(MENU_ICON_CX, MENU_ICON_CY)), normal);
     }
   }

@@ -109,5 +109,13 @@ const std::vector<MenuItemDef>& FilterMenuResource(bool japanese) {
   return japanese ? ja : en;
 }
 
+const std::vector<MenuItemDef>& TreeFileMenuResource(bool japanese) {
+  static const std::vector<MenuItemDef> en = {Item(ID_TREE_OPEN, "Open"), Sep(), Pop(SHELL_POPUP_TEXT, {Sep()})};
+  static const std::vector<MenuItemDef> ja = {Item(ID_TOOL_CONVERT, "一括変換 ..."), Sep(),
+                                              Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"), Sep(),
+                                              Pop(SHELL_POPUP_TEXT, {Sep()})};
+  return japanese ? ja : en;
+}
+
 const std::vector<MenuItemDef>& MainMenuResource() { return MainMenuResource(ResourceLanguageIsJapanese()); }
 const std::vector<MenuItemDef>& FilterMenuResource() { return FilterMenuResource(ResourceLanguageIsJapanese()); }
