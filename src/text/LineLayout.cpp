@@ -9,11 +9,16 @@ namespace {
 constexpr size_t MAX_CACHED_LINES = 512;
 }
 
+int TabStopWidth(int tabSize, int charWidth) {
+  const int64_t width = int64_t(tabSize > 0 ? tabSize : 8) * std::max(charWidth, 1);
+  return static_cast<int>(std::min<int64_t>(width, CLineLayout::MAX_TAB_WIDTH));
+}
+
 CLineLayout::CLineLayout() = default;
 
 void CLineLayout::Configure(Measure measure, int tabWidth, int codePage) {
   m_measure = std::move(measure);
-  m_nTabWidth = std::max(tabWidth, 1);
+  m_nTabWidth = std::clamp(tabWidth, 1, MAX_TAB_WIDTH);
   m_nCodePage = codePage;
   m_cache.clear();
 }
@@ -61,7 +66,7 @@ void CLineLayout::AppendRun(LineRuns& lr, std::string_view line) {
   const size_t start = last.start;
   const size_t end = RunEnd(line, start);
   const int64_t x = line[start] == '\t' ? NextTabStop(last.x) : last.x + Width(line.substr(start, end - start));
-  lr.runs.push_back(Run{static_cast<uint32_t>(end), x});
+  lr.runs.push_back(Run{end, x});
   lr.complete = end >= line.size();
 }
 
@@ -95,7 +100,9 @@ int64_t CLineLayout::EstimatedWidth(int row, std::string_view line, size_t budge
   ExtendToByte(lr, line, std::min(budget, line.size()));
   const Run& last = lr.runs.back();
   if (lr.complete || last.start == 0) return last.x;
-  return static_cast<int64_t>(static_cast<double>(last.x) * static_cast<double>(line.size()) / last.start);
+  // Saturated far below the limit of the type, so sums with it stay exact.
+  const double estimate = static_cast<double>(last.x) * static_cast<double>(line.size()) / static_cast<double>(last.start);
+  return estimate < double(MAX_WIDTH) ? static_cast<int64_t>(estimate) : MAX_WIDTH;
 }
 
 size_t CLineLayout::ColumnNearest(int row, std::string_view line, int64_t x) {

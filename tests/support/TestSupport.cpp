@@ -132,6 +132,13 @@ void ProcessEvents(int ms) {
   } while (t.elapsed() < ms);
 }
 
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) ProcessEvents(10);
+  return done();
+}
+
 }  // namespace test
 
 namespace test {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QJsonObject>
+#include <functional>
 #include <QStringList>
 #include <QString>
 #include <cstdint>
@@ -84,5 +85,9 @@ QJsonObject ScriptedState(const char* binary, const TempDir& home, const QString
 
 // Runs pending events for a moment.
 void ProcessEvents(int ms = 0);
+
+// Runs events until done() holds or ms milliseconds have passed; answers done(). The bound is
+// generous: an instrumented (sanitized) build runs many times slower than a plain one.
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000);
 
 }  // namespace test

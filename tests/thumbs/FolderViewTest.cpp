@@ -617,7 +617,6 @@ TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
   });
   probe.start(5);
   QTest::keyClick(v, Qt::Key_Menu);
-  test::ProcessEvents(80);
   probe.stop();
   EXPECT_TRUE(menuSeen);
   // The window is active again once the menu is gone, however slowly the platform says so.
@@ -633,9 +632,8 @@ TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
   ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
   View()->setFocus();
   QTest::keyClick(View(), Qt::Key_Backspace);
-  test::ProcessEvents(20);
+  EXPECT_TRUE(test::WaitUntil([&] { return View() && View()->m_strFolder == m_dir.Path(); })) << View()->m_strFolder;
   ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
-  EXPECT_EQ(View()->m_strFolder, m_dir.Path());
 }
 
 TEST_F(FolderViewTest, EachCellIsAnAccessibleItemWithItsNameAndDescription) {
@@ -652,6 +650,8 @@ TEST_F(FolderViewTest, EachCellIsAnAccessibleItemWithItsNameAndDescription) {
   EXPECT_EQ(photo->text(QAccessible::Name), "photo.jpg");
   EXPECT_EQ(photo->text(QAccessible::Description), "640x480x24b");
   EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "sub");
+  // A cell without a size line still says what it is.
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Description), "Folder");
   EXPECT_EQ(grid->indexOfChild(photo), 1);
   EXPECT_EQ(photo->parent(), grid);
   EXPECT_EQ(photo->rect().size(), QSize(114, 119));
