@@ -287,6 +287,13 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
     frame->activateWindow();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
+  // A dialog just opened takes the keys once the window system has made it active; on a slow
+  // machine that comes some time after it is shown.
+  while (QApplication::activeModalWidget() && QApplication::activeWindow() != QApplication::activeModalWidget() &&
+         t.elapsed() < 3000) {
+    QApplication::activeModalWidget()->activateWindow();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   for (int i = 0; i < seq.count(); ++i) {
     const QKeyCombination combo = seq[i];
     QWidget* target = QApplication::focusWidget();
