@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "frame/BarImages.h"
@@ -514,17 +515,21 @@ QImage Strip(const std::vector<Symbol>& symbols, QSize cell, qreal scale, QPoint
   return strip;
 }
 
-// Menu images: the 16-unit design drawn unscaled on a 16 x 16 cell, then the 15 rows
-// that hold the drawing (pixel-sharp lines rather than a blurred 15/16 scale).
-QImage MenuStrip(const std::vector<Symbol>& symbols, QSize cell, qreal, QPointF, QRgb key, bool hot) {
-  QImage strip(cell.width() * static_cast<int>(symbols.size()), cell.height(), QImage::Format_RGB32);
+// Menu images: the 16-unit design drawn unscaled (or at twice the size) on a square cell,
+// then the rows that hold the drawing, 15 of 16 (pixel-sharp lines rather than a blurred
+// 15/16 scale). Both sizes drop the same row, so the two look alike.
+QImage MenuStrip(const std::vector<Symbol>& symbols, QSize cell, int scale, QRgb key, bool hot) {
+  const int cx = cell.width() * scale, cy = cell.height() * scale;
+  QImage strip(cx * static_cast<int>(symbols.size()), cy, QImage::Format_RGB32);
   strip.fill(key);
   QPainter p(&strip);
   for (size_t i = 0; i < symbols.size(); ++i) {
-    const QImage full = RenderCell(symbols[i], QSize(cell.width(), cell.width()), 1.0, QPointF(0, 0), key, hot);
+    const QImage one = RenderCell(symbols[i], QSize(cell.width(), cell.width()), 1.0, QPointF(0, 0), key, hot);
     bool topUsed = false;
-    for (int x = 0; x < full.width(); ++x) topUsed |= (full.pixel(x, 0) | 0xFF000000u) != (key | 0xFF000000u);
-    p.drawImage(static_cast<int>(i) * cell.width(), 0, full.copy(0, topUsed ? 0 : 1, cell.width(), cell.height()));
+    for (int x = 0; x < one.width(); ++x) topUsed |= (one.pixel(x, 0) | 0xFF000000u) != (key | 0xFF000000u);
+    const QImage full = scale == 1 ? one
+                                   : RenderCell(symbols[i], QSize(cx, cx), scale, QPointF(0, 0), key, hot);
+    p.drawImage(static_cast<int>(i) * cx, 0, full.copy(0, topUsed ? 0 : scale, cx, cy));
   }
   return strip;
 }
@@ -604,37 +609,43 @@ int main(int argc, char** argv) {
   const QRgb key = MENU_KEY_COLOUR;
   bool ok = true;
 
-  // Menus: 16 x 15 cells, the 16-unit design scaled to 15.
-  const QSize menuCell(16, 15);
-  const qreal ms = 1.0;
-  const QPointF mo(0, 0);
-  const QImage file = MenuStrip({New, Open, Save, SaveAs, Convert, Cut, Copy, Paste, Printer, Preview, FontSym, ForeColor,
-                             BackColor, ExplorerTree, About, Gear, Help, Blank},
-                            menuCell, ms, mo, key, false);
-  const QImage nav = MenuStrip({Funnel, ZoomOut, ZoomIn, Fit, FullSize, FullScreen, First, Previous, Next, Last}, menuCell,
-                           ms, mo, key, false);
-  ok &= WritePng(file, dir, "menu-file");
-  ok &= WritePng(EmbossStrip(file, key), dir, "menu-file-emboss");
-  ok &= WritePng(nav, dir, "menu-nav");
-  ok &= WritePng(EmbossStrip(nav, key), dir, "menu-nav-emboss");
-  ok &= WritePng(MenuStrip({Bullet, Blank, Folders, Padlock, Refresh}, menuCell, ms, mo, key, false), dir, "menu-marks");
-  ok &= WritePng(MenuStrip({TurnLeft, TurnRight, MirrorH, MirrorV}, menuCell, ms, mo, key, false), dir, "menu-rotate");
+  // Every strip at 1x and, for screens of twice the density, at 2x ("@2x"), from the same
+  // drawing.
+  for (int scale : {1, 2}) {
+    const char* suffix = scale == 1 ? "" : "@2x";
+    auto write = [&](const QImage& img, const char* name) {
+      return WritePng(img, dir, (std::string(name) + suffix).c_str());
+    };
+    // Menus: 16 x 15 cells.
+    const QSize menuCell(16, 15);
+    const QImage file = MenuStrip({New, Open, Save, SaveAs, Convert, Cut, Copy, Paste, Printer, Preview, FontSym,
+                                   ForeColor, BackColor, ExplorerTree, About, Gear, Help, Blank},
+                                  menuCell, scale, key, false);
+    const QImage nav =
+        MenuStrip({Funnel, ZoomOut, ZoomIn, Fit, FullSize, FullScreen, First, Previous, Next, Last}, menuCell, scale, key, false);
+    ok &= write(file, "menu-file");
+    ok &= write(EmbossStrip(file, key), "menu-file-emboss");
+    ok &= write(nav, "menu-nav");
+    ok &= write(EmbossStrip(nav, key), "menu-nav-emboss");
+    ok &= write(MenuStrip({Bullet, Blank, Folders, Padlock, Refresh}, menuCell, scale, key, false), "menu-marks");
+    ok &= write(MenuStrip({TurnLeft, TurnRight, MirrorH, MirrorV}, menuCell, scale, key, false), "menu-rotate");
 
-  // Tool bars: 22 x 20 cells, the design at 18 pixels, centred.
-  const QSize barCell(BAR_IMAGE_CX, BAR_IMAGE_CY);
-  const qreal bs = 18.0 / 16.0;
-  const QPointF bo(2, 1);
-  const std::vector<Symbol> fileBar = {Funnel, Open, Save, Convert, ExplorerTree, Help};
-  const std::vector<Symbol> navBar = {UpFolder, First, Previous, Next, Last};
-  const std::vector<Symbol> zoomBar = {ZoomBox, ZoomOut, ZoomIn, Fit, FullSize, FullScreen};
-  const std::vector<Symbol> rotateBar = {TurnLeft, TurnRight, MirrorH, MirrorV};
-  ok &= WritePng(Strip(fileBar, barCell, bs, bo, key, false), dir, "bar-file");
-  ok &= WritePng(Strip(fileBar, barCell, bs, bo, key, true), dir, "bar-file-hot");
-  ok &= WritePng(Strip(navBar, barCell, bs, bo, key, false), dir, "bar-nav");
-  ok &= WritePng(Strip(navBar, barCell, bs, bo, key, true), dir, "bar-nav-hot");
-  ok &= WritePng(Strip(zoomBar, barCell, bs, bo, key, false), dir, "bar-zoom");
-  ok &= WritePng(Strip(zoomBar, barCell, bs, bo, key, true), dir, "bar-zoom-hot");
-  ok &= WritePng(Strip(rotateBar, barCell, bs, bo, key, false), dir, "bar-rotate");
+    // Tool bars: 22 x 20 cells, the design at 18 pixels, centred.
+    const QSize barCell(BAR_IMAGE_CX * scale, BAR_IMAGE_CY * scale);
+    const qreal bs = 18.0 / 16.0 * scale;
+    const QPointF bo(2 * scale, 1 * scale);
+    const std::vector<Symbol> fileBar = {Funnel, Open, Save, Convert, ExplorerTree, Help};
+    const std::vector<Symbol> navBar = {UpFolder, First, Previous, Next, Last};
+    const std::vector<Symbol> zoomBar = {ZoomBox, ZoomOut, ZoomIn, Fit, FullSize, FullScreen};
+    const std::vector<Symbol> rotateBar = {TurnLeft, TurnRight, MirrorH, MirrorV};
+    ok &= write(Strip(fileBar, barCell, bs, bo, key, false), "bar-file");
+    ok &= write(Strip(fileBar, barCell, bs, bo, key, true), "bar-file-hot");
+    ok &= write(Strip(navBar, barCell, bs, bo, key, false), "bar-nav");
+    ok &= write(Strip(navBar, barCell, bs, bo, key, true), "bar-nav-hot");
+    ok &= write(Strip(zoomBar, barCell, bs, bo, key, false), "bar-zoom");
+    ok &= write(Strip(zoomBar, barCell, bs, bo, key, true), "bar-zoom-hot");
+    ok &= write(Strip(rotateBar, barCell, bs, bo, key, false), "bar-rotate");
+  }
 
   for (int size : {16, 32, 48}) ok &= AppIcon(size).save(dir + QString("/quorvin-%1.png").arg(size));
   ok &= AppIcon(256).save(dir + "/quorvin.png");

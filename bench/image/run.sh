@@ -7,7 +7,9 @@
 #   4. peak memory and time opening a 20000 x 20000 PNG (at "100%" and fitted), a progressive
 #      16000 x 16000 JPEG, and two damaged files whose headers claim huge pictures (a 16000 x 16000
 #      progressive JPEG of a few hundred bytes, a 118-byte TGA of 16384 x 16384), against
-#      `vips avg` and ImageMagick `convert FILE null:` on the same files.
+#      `vips avg` and ImageMagick `convert FILE null:` on the same files;
+#   5. a camera RAW file without a preview (a 6000 x 4000 DNG), developed through LibRaw at half
+#      size (fitted) and at full size ("100%"): time and peak memory, against ImageMagick.
 # Usage: bench/image/run.sh [runs, default 5]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -94,3 +96,43 @@ for f in huge.png prog16k.jpg claims16k.jpg claims16k.tga; do
   for zoom in "100%" "X%"; do "$bench" peak "$work/$f" "$zoom" 2>/dev/null; done
   echo "   vips avg: $(peer vips avg "$work/$f")   ImageMagick: $(peer convert "$work/$f" null:)"
 done
+
+echo "== 5. a camera RAW file without a preview: developed at half size (fitted) and full size"
+python3 - "$work/sensor.dng" <<'PY'
+import struct, sys
+# 6000 x 4000 RGGB sensor cells seeing three colour fields, 16 bits each, one uncompressed strip.
+W, H = 6000, 4000
+hi, lo = 50000, 3000
+def row(y):
+    top = y < H // 2
+    if not top:  # green field: G cells high
+        pair = (lo, hi) if y % 2 == 0 else (hi, lo)
+        return struct.pack("<2H", *pair) * (W // 2)
+    left = struct.pack("<2H", *((hi, lo) if y % 2 == 0 else (lo, lo))) * (W // 4)   # red field
+    right = struct.pack("<2H", *((lo, lo) if y % 2 == 0 else (lo, hi))) * (W // 4)  # blue field
+    return left + right
+raw = b"".join(row(y) for y in range(H))
+tags = [(254, 4, 1, struct.pack("<I", 0)), (256, 4, 1, struct.pack("<I", W)), (257, 4, 1, struct.pack("<I", H)),
+        (258, 3, 1, struct.pack("<HH", 16, 0)), (259, 3, 1, struct.pack("<HH", 1, 0)),
+        (262, 3, 1, struct.pack("<HH", 32803, 0)), (271, 2, 6, b"Canon\0"), (272, 2, 9, b"Test DNG\0"),
+        (273, 4, 1, None), (277, 3, 1, struct.pack("<HH", 1, 0)), (278, 4, 1, struct.pack("<I", H)),
+        (279, 4, 1, struct.pack("<I", len(raw))), (33421, 3, 2, struct.pack("<HH", 2, 2)),
+        (33422, 1, 4, bytes([0, 1, 1, 2])), (50706, 1, 4, bytes([1, 4, 0, 0]))]
+base = 8 + 2 + 12 * len(tags) + 4
+extra = b""
+entries = b""
+for tag, typ, count, data in tags:
+    if data is None:
+        entries += struct.pack("<HHI", tag, typ, count) + b"@RAW"
+    elif len(data) <= 4:
+        entries += struct.pack("<HHI", tag, typ, count) + data.ljust(4, b"\0")
+    else:
+        entries += struct.pack("<HHII", tag, typ, count, base + len(extra))
+        extra += data + (b"\0" if len(data) % 2 else b"")
+entries = entries.replace(b"@RAW", struct.pack("<I", base + len(extra)))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"II*\0" + struct.pack("<IH", 8, len(tags)) + entries + struct.pack("<I", 0) + extra + raw)
+PY
+ls -l "$work/sensor.dng"
+for zoom in "X%" "100%"; do "$bench" peak "$work/sensor.dng" "$zoom" 2>/dev/null; done
+echo "   ImageMagick: $(peer convert "$work/sensor.dng" null:)"

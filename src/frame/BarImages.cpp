@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QWidgetAction>
+#include <algorithm>
 #include <map>
 
 #include "frame/OwnerDrawMenu.h"
@@ -24,7 +25,9 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-QString BitmapResourcePath(int nBitmap) {
+int BitmapScaleFor(qreal devicePixelRatio) { return devicePixelRatio > 1.0 ? 2 : 1; }
+
+QString BitmapResourcePath(int nBitmap, int scale) {
   static const std::map<int, const char*> names = {
       {181, "menu-nav"},     {183, "menu-file"},    {185, "menu-marks"},   {201, "menu-file-emboss"},
       {202, "menu-nav-emboss"}, {225, "menu-rotate"}, {188, "bar-file-hot"}, {193, "bar-file"},
@@ -32,16 +35,18 @@ QString BitmapResourcePath(int nBitmap) {
       {224, "bar-rotate"},
   };
   const auto it = names.find(nBitmap);
-  if (it == names.end()) return {};
-  return QString(":/images/%1.png").arg(QLatin1String(it->second));
+  if (it == names.end() || (scale != 1 && scale != 2)) return {};
+  return QString(":/images/%1%2.png").arg(QLatin1String(it->second), scale == 2 ? "@2x" : "");
 }
 
-QImage LoadBitmapStrip(int nBitmap) {
-  const QString path = BitmapResourcePath(nBitmap);
+QImage LoadBitmapStrip(int nBitmap, int scale) {
+  const QString path = BitmapResourcePath(nBitmap, scale);
   if (path.isEmpty()) return {};
   QImage image(path);
   if (image.isNull()) return {};
-  return image.convertToFormat(QImage::Format_RGB32);
+  image = image.convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  return image;
 }
 
 QRgb BottomLeftKey(const QImage& strip) {
@@ -52,6 +57,7 @@ QRgb BottomLeftKey(const QImage& strip) {
 QImage CutMaskedImage(const QImage& strip, int index, int cx, QRgb key) {
   if (strip.isNull() || cx <= 0 || index < 0 || (index + 1) * cx > strip.width()) return {};
   QImage image = strip.copy(index * cx, 0, cx, strip.height()).convertToFormat(QImage::Format_ARGB32);
+  image.setDevicePixelRatio(strip.devicePixelRatio());
   key |= 0xFF000000u;
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -59,6 +65,21 @@ QImage CutMaskedImage(const QImage& strip, int index, int cx, QRgb key) {
       if ((line[x] | 0xFF000000u) == key) line[x] = 0;
   }
   return image;
+}
+
+QImage InkInTextColour(const QImage& image, QColor text) {
+  if (image.isNull() || text.lightness() < 128) return image;
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb c = line[x];
+      const int hi = std::max({qRed(c), qGreen(c), qBlue(c)}), lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+      if (qAlpha(c) > 0 && hi < 0x60 && hi - lo < 0x20) line[x] = qRgba(text.red(), text.green(), text.blue(), qAlpha(c));
+    }
+  }
+  return out;
 }
 
 QImage ToEmbossSource(const QImage& icon) {
@@ -116,6 +137,7 @@ QImage EmbossedImage(const QImage& icon, QColor background) {
   canvas.fill(bg);
   DrawEmbossed(canvas, QPoint(0, 0), ToEmbossSource(icon));
   QImage out = canvas.convertToFormat(QImage::Format_ARGB32);
+  out.setDevicePixelRatio(icon.devicePixelRatio());
   for (int y = 0; y < out.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x)
@@ -126,25 +148,24 @@ QImage EmbossedImage(const QImage& icon, QColor background) {
 
 void SetToolBarImages(QToolBar* bar, int bitmapId, bool bHot) {
   if (!bar) return;
-  const QImage strip = LoadBitmapStrip(bitmapId);
-  if (strip.isNull()) return;
-  const QRgb key = BottomLeftKey(strip);
   const QColor face = bar->palette().color(QPalette::Button);
-  // Images go to the buttons in order; the zoom box stands in the place of a button.
-  int index = 0;
-  for (QAction* a : bar->actions()) {
-    if (a->isSeparator()) continue;
-    const int i = index++;
-    if (qobject_cast<QWidgetAction*>(a) || i >= strip.width() / BAR_IMAGE_CX) continue;
-    const QImage image = CutMaskedImage(strip, i, BAR_IMAGE_CX, key);
-    a->setProperty(bHot ? "barImageHot" : "barImage", image);
-    if (!bHot) a->setProperty("barImageDisabled", EmbossedImage(image, face));
-    QIcon icon;
-    for (auto [name, mode] : {std::pair{"barImage", QIcon::Normal}, std::pair{"barImageHot", QIcon::Active},
-                              std::pair{"barImageDisabled", QIcon::Disabled}}) {
-      const QImage img = a->property(name).value<QImage>();
-      if (!img.isNull()) icon.addPixmap(QPixmap::fromImage(img), mode);
+  // Each button gets its image at every scale; Qt picks the one for the screen it is on.
+  for (int scale : BITMAP_SCALES) {
+    const QImage strip = LoadBitmapStrip(bitmapId, scale);
+    if (strip.isNull()) continue;
+    const QRgb key = BottomLeftKey(strip);
+    const int cx = BAR_IMAGE_CX * scale;
+    // Images go to the buttons in order; the zoom box stands in the place of a button.
+    int index = 0;
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator()) continue;
+      const int i = index++;
+      if (qobject_cast<QWidgetAction*>(a) || i >= strip.width() / cx) continue;
+      const QImage image = CutMaskedImage(strip, i, cx, key);
+      QIcon icon = a->icon();
+      icon.addPixmap(QPixmap::fromImage(image), bHot ? QIcon::Active : QIcon::Normal);
+      if (!bHot) icon.addPixmap(QPixmap::fromImage(EmbossedImage(image, face)), QIcon::Disabled);
+      a->setIcon(icon);
     }
-    a->setIcon(icon);
   }
 }

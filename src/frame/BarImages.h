@@ -25,15 +25,26 @@ inline constexpr QRgb MENU_KEY_COLOUR = 0xFFFF00FF;
 inline constexpr const char* APP_ICON_PATH = ":/images/quorvin.png";
 QIcon ApplicationIcon();
 
-// Resource path of a numbered bitmap; empty when the number is not one of ours.
-QString BitmapResourcePath(int nBitmap);
-// The bitmap as 24-bit colour; a null image when it is missing.
-QImage LoadBitmapStrip(int nBitmap);
+// Every bitmap is drawn at 1x and at 2x (for screens of twice the density or more).
+inline constexpr int BITMAP_SCALES[] = {1, 2};
+// The drawing to use on a device of the pixel ratio: 1 up to 1x, else 2.
+int BitmapScaleFor(qreal devicePixelRatio);
+
+// Resource path of a numbered bitmap at scale 1 or 2; empty when the number is not one of ours.
+QString BitmapResourcePath(int nBitmap, int scale = 1);
+// The bitmap as 24-bit colour, at scale 1 or 2 (twice the pixels, device pixel ratio 2); a
+// null image when it is missing.
+QImage LoadBitmapStrip(int nBitmap, int scale = 1);
 // The key colour of a tool-bar strip: its bottom-left pixel.
 QRgb BottomLeftKey(const QImage& strip);
 // Image `index` of width cx cut from a strip, with every pixel of the key colour made
 // transparent. A null image when the strip has no such image.
 QImage CutMaskedImage(const QImage& strip, int index, int cx, QRgb key);
+
+// The image with its near-black ink (marks, outlines) in the given text colour, for a text
+// colour that is light: on a dark palette the ink would vanish. Unchanged for a dark text
+// colour.
+QImage InkInTextColour(const QImage& image, QColor text);
 
 // The icon reduced to black on white (dark pixels black, light and transparent ones
 // white): what the embossed look is made from.

@@ -63,6 +63,7 @@ void ForNavigation(CMainFrame& f, CCmdUI& ui) {
     default: ui.Enable(false); break;
   }
 }
+void ForTrash(CMainFrame& f, CCmdUI& ui) { ui.Enable(!f.TrashTarget().empty()); }
 void ForRecentFile(CMainFrame&, CCmdUI& ui) {
   const CQuorvinApp* app = AfxGetQuorvinApp();
   ui.Enable(app && static_cast<size_t>(ui.nID - ID_FILE_MRU_FIRST) < app->m_recentFiles.Files().size());
@@ -80,6 +81,7 @@ void RunHelp(CMainFrame& f, int) { f.ShowHelp(); }
 void RunNextPane(CMainFrame& f, int) { f.OnNextPane(); }
 void RunOptions(CMainFrame& f, int) { f.ShowOptions(); }
 void RunConvert(CMainFrame& f, int) { f.StartConvert(); }
+void RunTrash(CMainFrame& f, int) { f.MoveToTrash(); }
 void RunRefresh(CMainFrame& f, int) {
   if (CLeftView* tree = f.GetLeftView()) tree->Refresh();
 }
@@ -197,6 +199,7 @@ std::vector<CommandDef> BuildTable() {
       {CMD(ID_EDIT_PASTE), H::Nobody, Never, nullptr, {"Ctrl+V", "Shift+Ins"}, {}, File(7), NO_BAR, ID_EDIT_PASTE},
       {CMD(ID_EDIT_SELECT_ALL), H::View, nullptr, nullptr, {"Ctrl+A"}, {}, NO_IMAGE, NO_BAR, ID_EDIT_SELECT_ALL},
       {CMD(ID_EDIT_UNDO), H::Nobody, Never, nullptr, {}, {}, NO_IMAGE, NO_BAR, ID_EDIT_UNDO},
+      {CMD(ID_FILE_TRASH), H::Frame, ForTrash, RunTrash, {}, {"Del"}, NO_IMAGE, NO_BAR, ID_FILE_TRASH},
       // The text view's find bar and its searches; its choice of encoding.
       {CMD(ID_EDIT_FIND), H::View, nullptr, nullptr, {"Ctrl+F"}, {}, NO_IMAGE, NO_BAR, 0},
       {CMD(ID_EDIT_REPEAT), H::View, nullptr, nullptr, {"F3"}, {}, NO_IMAGE, NO_BAR, 0},

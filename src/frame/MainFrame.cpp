@@ -185,9 +185,18 @@ void CMainFrame::CreateBars() {
       } else {
         QAction* a = m_actions[id];
         bar->addAction(a);
-        if (QWidget* w = bar->widgetForAction(a)) w->setObjectName(QString("button%1").arg(id));
+        if (QWidget* w = bar->widgetForAction(a)) {
+          w->setObjectName(QString("button%1").arg(id));
+          // Screen readers say the tool tip without its key and read the prompt as the description.
+          QString name = a->toolTip();
+          if (const qsizetype keys = name.indexOf('('); keys > 0) name.truncate(keys);
+          w->setAccessibleName(name.trimmed());
+          w->setAccessibleDescription(a->statusTip().trimmed());
+        }
       }
     }
+    if (auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button"))
+      SetAccessibleTexts(more, IDS_ACC_TOOLBAR_MORE, IDS_ACC_TOOLBAR_MORE_DESC);
     SetToolBarImages(bar, defs[b].bitmap, false);
     SetToolBarImages(bar, defs[b].hotBitmap, true);
     *bars[b] = bar;

@@ -123,6 +123,12 @@ public:
   void ShowHelp();
   void ShowOptions();
   void StartConvert();
+  // The file Move to Trash takes: the one on show, or the folder view's hot file; empty when
+  // there is none (a folder, a virtual item, nothing hot).
+  std::string TrashTarget() const;
+  // Asks, moves the target to the trash and shows the next file (or its folder when it was
+  // the last); a failure says why and changes nothing.
+  void MoveToTrash();
 
   CQuorvinDoc* GetDocument() const override { return m_pDocument; }
   // The caption: "Quorvin - <document title>", or "Quorvin" for an untitled document.

@@ -10,6 +10,8 @@ inline constexpr int MENU_EDIT = 1;
 inline constexpr int MENU_VIEW = 2;
 inline constexpr int VIEW_SUB_FILE = 4;
 inline constexpr int VIEW_SUB_IMAGE = 5;
+// Move to Trash in the Edit pop-up.
+inline constexpr int EDIT_TRASH = 12;
 
 // Adds the command items at the given positions of `from` to `to`; -1 adds a separator.
 // Separators and sub-menus at a named position are left out.

@@ -56,11 +56,12 @@ MenuItemExtent COwnerDrawMenu::MeasureItem(const QString& text, bool bSeparator,
   return MeasureMenuItem(bSeparator, bSubMenu, e);
 }
 
-QImage COwnerDrawMenu::MenuImage(MenuImageRef ref) const {
+QImage COwnerDrawMenu::MenuImage(MenuImageRef ref, int scale) const {
   if (ref.IsNull()) return {};
-  auto it = m_strips.find(ref.nList);
-  if (it == m_strips.end()) it = m_strips.emplace(ref.nList, LoadBitmapStrip(ref.nList)).first;
-  return CutMaskedImage(it->second, ref.nImage, MENU_ICON_CX, MENU_KEY_COLOUR);
+  const std::pair key(ref.nList, scale);
+  auto it = m_strips.find(key);
+  if (it == m_strips.end()) it = m_strips.emplace(key, LoadBitmapStrip(ref.nList, scale)).first;
+  return CutMaskedImage(it->second, ref.nImage, MENU_ICON_CX * scale, MENU_KEY_COLOUR);
 }
 
 namespace {
@@ -113,17 +114,18 @@ QImage COwnerDrawMenu::DrawItem(const MenuDrawItem& item, const QFont& font, con
     const QPoint at(2, (cy - 16) / 2);
     if (!item.bEnabled) {
       // Lists that serve both looks hold colour images: reduce them to black on white first.
-      QImage source = MenuImage(icon.disabled.IsNull() ? icon.normal : icon.disabled);
+      QImage source = MenuImage(icon.disabled.IsNull() ? icon.normal : icon.disabled, BitmapScaleFor(dpr));
       if (!source.isNull()) {
+        const QSize device = (QSizeF(MENU_ICON_CX, MENU_ICON_CY) * dpr).toSize();
         source = ToEmbossSource(source);
         p.end();
-        const QImage scaled = dpr == 1.0 ? source : source.scaled(source.size() * dpr);
+        const QImage scaled = source.size() == device ? source : source.scaled(device);
         DrawEmbossed(image, (QPointF(at) * dpr).toPoint(), scaled);
         p.begin(&image);
       }
     } else {
-      const QImage normal = MenuImage(icon.normal);
-      if (!normal.isNull()) p.drawImage(at, normal);
+      const QImage normal = InkInTextColour(MenuImage(icon.normal, BitmapScaleFor(dpr)), textColour);
+      if (!normal.isNull()) p.drawImage(QRect(at, QSize(MENU_ICON_CX, MENU_ICON_CY)), normal);
     }
   }
 

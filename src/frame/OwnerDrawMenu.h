@@ -57,10 +57,11 @@ public:
   QImage DrawItem(const MenuDrawItem& item, const QFont& font, const MenuColours& colours, qreal dpr = 1.0) const;
 
   MenuIconChoice LookupIcon(int nCmd, bool bChecked) const { return m_registry.Lookup(nCmd, bChecked); }
-  // A 16 x 15 menu image with its magenta background transparent; null when missing.
-  QImage MenuImage(MenuImageRef ref) const;
+  // A 16 x 15 menu image with its magenta background transparent, drawn at scale 1 or 2
+  // (device pixel ratio 2); null when missing.
+  QImage MenuImage(MenuImageRef ref, int scale = 1) const;
 
 private:
   CMenuImageRegistry m_registry;
-  mutable std::map<int, QImage> m_strips;
+  mutable std::map<std::pair<int, int>, QImage> m_strips;  // by list and scale
 };

@@ -11,9 +11,12 @@
 #include "frame/MainFrame.h"
 #include "frame/OwnerDrawMenu.h"
 #include "image/ImageGeometry.h"
+#include "resources/Strings.h"
 
 CQuorvinCombo::CQuorvinCombo(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
+  SetAccessibleTexts(this, IDS_ACC_ZOOM, IDS_ACC_ZOOM_DESC);
+  SetAccessibleTexts(lineEdit(), IDS_ACC_ZOOM, IDS_ACC_ZOOM_DESC);
   setInsertPolicy(QComboBox::NoInsert);
   setFixedWidth(ZOOM_BOX_CX);
   setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -46,6 +46,7 @@ CPictureView::CPictureView(CQuorvinDoc* pDoc, QWidget* parent) : QAbstractScroll
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
+  SetAccessibleTexts(this, IDS_ACC_PICTURE, IDS_ACC_PICTURE_DESC);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setMouseTracking(false);
   UpdateCursor();
@@ -436,6 +437,18 @@ void CPictureView::wheelEvent(QWheelEvent* e) {
 
 bool CPictureView::focusNextPrevChild(bool) { return false; }  // Tab goes to the tree (keyPressEvent)
 
+bool CPictureView::event(QEvent* e) {
+  // Backspace turns back a page here, as in picture viewers; elsewhere it goes up a folder.
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Backspace && k->modifiers() == Qt::NoModifier) {
+      e->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(e);
+}
+
 void CPictureView::keyPressEvent(QKeyEvent* e) {
   CFrameServices* frame = AfxGetFrameServices();
   const int key = e->key();
@@ -473,6 +486,7 @@ void CPictureView::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Right: command = ID_FILE_NEXT; break;
     case Qt::Key_Up:
     case Qt::Key_PageUp:
+    case Qt::Key_Backspace:
     case Qt::Key_Left: command = ID_FILE_PREVIOUS; break;
     case Qt::Key_Home: command = ID_FILE_FIRST; break;
     case Qt::Key_End: command = ID_FILE_LAST; break;
@@ -488,11 +502,13 @@ std::unique_ptr<QMenu> CPictureView::BuildContextMenu() {
   if (!frame) return nullptr;
   std::unique_ptr<QMenu> viewMenu = frame->CreatePopupFromMainMenu(MENU_VIEW, this);
   std::unique_ptr<QMenu> fileMenu = frame->CreatePopupFromMainMenu(MENU_FILE, this);
+  std::unique_ptr<QMenu> editMenu = frame->CreatePopupFromMainMenu(MENU_EDIT, this);
   auto menu = std::make_unique<QMenu>(this);
   CopyMenuEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_IMAGE), {0, 1, 2, 3, -1, 5, 6, 7, 8, -1, 10, -1});
   CopyMenuEntries(*menu, SubMenuAt(viewMenu.get(), VIEW_SUB_FILE), {0, 1, 2, 3, -1});
   CopyMenuEntries(*menu, fileMenu.get(), {1});
   if (!frame->IsFullScreen()) CopyMenuEntries(*menu, fileMenu.get(), {-1, 3, 4});
+  CopyMenuEntries(*menu, editMenu.get(), {-1, EDIT_TRASH});
   return menu;
 }
 

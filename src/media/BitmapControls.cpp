@@ -35,8 +35,9 @@ void CBitmapSlider::SetBitmapChannel(const QImage& channel, const QImage& active
   m_bTransparentChannel = bTransparent;
   m_crChannelKey = transparent;
   m_ptChannelKey = QPoint(x, y);
-  m_nWidth = channel.width();
-  m_nHeight = channel.height();
+  // Sizes are in logical pixels; an image drawn for a denser screen has more.
+  m_nWidth = qRound(channel.deviceIndependentSize().width());
+  m_nHeight = qRound(channel.deviceIndependentSize().height());
   RebuildChannel();
   resize(m_nWidth, m_nHeight);
 }
@@ -44,7 +45,9 @@ void CBitmapSlider::SetBitmapChannel(const QImage& channel, const QImage& active
 void CBitmapSlider::RebuildChannel() {
   auto fit = [&](const QImage& src) {
     if (src.isNull()) return src;
-    QImage img = src.width() == m_nWidth ? src : src.scaled(m_nWidth, src.height());
+    const qreal dpr = src.devicePixelRatio();
+    QImage img = src.width() == qRound(m_nWidth * dpr) ? src : src.scaled(qRound(m_nWidth * dpr), src.height());
+    img.setDevicePixelRatio(dpr);
     return m_bTransparentChannel ? MaskImage(img, m_crChannelKey, m_ptChannelKey.x(), m_ptChannelKey.y()) : img;
   };
   m_imgChannel = fit(m_srcChannel);
@@ -55,8 +58,8 @@ void CBitmapSlider::SetBitmapThumb(const QImage& thumb, const QImage& active, bo
                                    int x, int y) {
   m_imgThumb = bTransparent ? MaskImage(thumb, transparent, x, y) : thumb;
   m_imgThumbActive = bTransparent ? MaskImage(active, transparent, x, y) : active;
-  m_nThumbWidth = thumb.width();
-  m_nThumbHeight = thumb.height();
+  m_nThumbWidth = qRound(thumb.deviceIndependentSize().width());
+  m_nThumbHeight = qRound(thumb.deviceIndependentSize().height());
   update();
 }
 
@@ -93,11 +96,17 @@ int CBitmapSlider::ThumbCentre() const {
 
 void CBitmapSlider::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
   const int centre = ThumbCentre();
+  // A part of a channel image, given in logical pixels, at the same place in the control.
+  auto drawPart = [&p](const QImage& img, QRect part) {
+    const qreal d = img.devicePixelRatio();
+    p.drawImage(QRectF(part), img, QRectF(part.x() * d, part.y() * d, part.width() * d, part.height() * d));
+  };
   if (!m_imgChannel.isNull()) {
     if (!m_imgChannelActive.isNull()) {
-      p.drawImage(QPoint(0, 0), m_imgChannelActive, QRect(0, 0, centre, m_nHeight));
-      p.drawImage(QPoint(centre, 0), m_imgChannel, QRect(centre, 0, m_nWidth - centre, m_nHeight));
+      drawPart(m_imgChannelActive, QRect(0, 0, centre, m_nHeight));
+      drawPart(m_imgChannel, QRect(centre, 0, m_nWidth - centre, m_nHeight));
     } else {
       p.drawImage(QPoint(0, 0), m_imgChannel);
     }
@@ -202,6 +211,7 @@ void CBitmapSpin::SetImages(int half, const QImage& pressed, QRgb pressedKey, co
 
 void CBitmapSpin::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
   const int halfWidth = width() / 2;
   const int pressedHalf = m_bPressed ? (m_ptLast.x() < halfWidth ? 0 : 1) : -1;
   for (int half = 0; half < 2; ++half) {
@@ -276,9 +286,11 @@ void CFlatButton::paintEvent(QPaintEvent*) {
   }
   const QImage& img = m_bMouseOnButton || pressed ? m_imgIn : m_imgOut;
   if (!img.isNull()) {
-    QPoint at((r.width() - img.width()) / 2, (r.height() - img.height()) / 2);
+    const QSize size = img.deviceIndependentSize().toSize();
+    QPoint at((r.width() - size.width()) / 2, (r.height() - size.height()) / 2);
     if (pressed) at += QPoint(1, 1);
     if (!isEnabled()) p.setOpacity(0.4);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(at, isEnabled() ? img : img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(
                                                                QImage::Format_ARGB32)
                                               .copy());

@@ -76,13 +76,22 @@ CMediaBar::CMediaBar(CMediaView* view)
   const bool bJapanese = ResourceLanguageIsJapanese();
   const struct {
     QWidget* w;
-    int id;
+    int name, description;
   } names[] = {
-      {this, IDS_MEDIA_CONTROLS},         {&m_btnPlay, IDS_MEDIA_PLAY},      {&m_btnStop, IDS_MEDIA_STOP},
-      {&m_btnReverse, IDS_MEDIA_REVERSE}, {&m_btnForward, IDS_MEDIA_FORWARD}, {&m_spinStep, IDS_MEDIA_STEP},
-      {&m_sliderPos, IDS_MEDIA_POSITION}, {&m_btnMute, IDS_MEDIA_SOUND},     {&m_sliderVolume, IDS_MEDIA_VOLUME},
+      {this, IDS_MEDIA_CONTROLS, IDS_MEDIA_CONTROLS_DESC},
+      {&m_btnPlay, IDS_MEDIA_PLAY, IDS_MEDIA_PLAY_DESC},
+      {&m_btnStop, IDS_MEDIA_STOP, IDS_MEDIA_STOP_DESC},
+      {&m_btnReverse, IDS_MEDIA_REVERSE, IDS_MEDIA_REVERSE_DESC},
+      {&m_btnForward, IDS_MEDIA_FORWARD, IDS_MEDIA_FORWARD_DESC},
+      {&m_spinStep, IDS_MEDIA_STEP, IDS_MEDIA_STEP_DESC},
+      {&m_sliderPos, IDS_MEDIA_POSITION, IDS_MEDIA_POSITION_DESC},
+      {&m_btnMute, IDS_MEDIA_SOUND, IDS_MEDIA_SOUND_DESC},
+      {&m_sliderVolume, IDS_MEDIA_VOLUME, IDS_MEDIA_VOLUME_DESC},
   };
-  for (const auto& n : names) n.w->setAccessibleName(LoadResQString(n.id, bJapanese));
+  for (const auto& n : names) {
+    n.w->setAccessibleName(LoadResQString(n.name, bJapanese));
+    n.w->setAccessibleDescription(LoadResQString(n.description, bJapanese));
+  }
 
   connect(&m_btnPlay, &QAbstractButton::clicked, this, &CMediaBar::OnPlayClicked);
   connect(&m_btnStop, &QAbstractButton::clicked, this, &CMediaBar::StopPlayback);
@@ -101,22 +110,25 @@ CMediaBar::CMediaBar(CMediaView* view)
 CMediaBar::~CMediaBar() { m_timer.stop(); }
 
 void CMediaBar::SetButtonImage(CFlatButton& button, int index) {
-  button.SetBitmaps(LoadStripImage(IDB_BUTTONS_IN, BUTTON_IMAGE_W, index), MEDIA_TRANSPARENT,
-                    LoadStripImage(IDB_BUTTONS_OUT, BUTTON_IMAGE_W, index), MEDIA_TRANSPARENT);
+  const int scale = MediaImageScale();
+  button.SetBitmaps(LoadStripImage(IDB_BUTTONS_IN, BUTTON_IMAGE_W, index, scale), MEDIA_TRANSPARENT,
+                    LoadStripImage(IDB_BUTTONS_OUT, BUTTON_IMAGE_W, index, scale), MEDIA_TRANSPARENT);
 }
 
 void CMediaBar::OnInitDialog() {
+  // Drawn for the screens' density, so the bar stays sharp at any scale.
+  const int scale = MediaImageScale();
   SetButtonImage(m_btnPlay, IMG_PLAY);
   SetButtonImage(m_btnStop, IMG_STOP);
   SetButtonImage(m_btnReverse, IMG_REVERSE);
   SetButtonImage(m_btnForward, IMG_FORWARD);
   for (int half = 0; half < 2; ++half)
-    m_spinStep.SetImages(half, LoadStripImage(IDB_STEP_PRESSED, STEP_IMAGE_W, 2 + half), MEDIA_TRANSPARENT,
-                         LoadStripImage(IDB_STEP_NORMAL, STEP_IMAGE_W, 2 + half), MEDIA_TRANSPARENT);
+    m_spinStep.SetImages(half, LoadStripImage(IDB_STEP_PRESSED, STEP_IMAGE_W, 2 + half, scale), MEDIA_TRANSPARENT,
+                         LoadStripImage(IDB_STEP_NORMAL, STEP_IMAGE_W, 2 + half, scale), MEDIA_TRANSPARENT);
   const QPoint at = m_sliderPos.pos();
-  m_sliderPos.SetBitmapChannel(LoadMediaBitmap(IDB_POS_CHANNEL), LoadMediaBitmap(IDB_POS_CHANNEL_ACTIVE), false, 0);
+  m_sliderPos.SetBitmapChannel(LoadMediaBitmap(IDB_POS_CHANNEL, scale), LoadMediaBitmap(IDB_POS_CHANNEL_ACTIVE, scale), false, 0);
   m_sliderPos.move(at);
-  m_sliderPos.SetBitmapThumb(LoadMediaBitmap(IDB_POS_THUMB), LoadMediaBitmap(IDB_POS_THUMB_ACTIVE), true,
+  m_sliderPos.SetBitmapThumb(LoadMediaBitmap(IDB_POS_THUMB, scale), LoadMediaBitmap(IDB_POS_THUMB_ACTIVE, scale), true,
                              TRANSPARENT_FROM_PIXEL, 0, 0);
   m_sliderPos.SetSliderCursor(Qt::PointingHandCursor);
   m_sliderPos.DrawFocusRect(false);
@@ -129,10 +141,10 @@ void CMediaBar::OnInitDialog() {
 
   ShowSoundState();
   const QPoint vat = m_sliderVolume.pos();
-  m_sliderVolume.SetBitmapChannel(LoadMediaBitmap(IDB_VOL_CHANNEL), LoadMediaBitmap(IDB_VOL_CHANNEL_ACTIVE), false,
+  m_sliderVolume.SetBitmapChannel(LoadMediaBitmap(IDB_VOL_CHANNEL, scale), LoadMediaBitmap(IDB_VOL_CHANNEL_ACTIVE, scale), false,
                                   0);
   m_sliderVolume.move(vat);
-  m_sliderVolume.SetBitmapThumb(LoadMediaBitmap(IDB_VOL_THUMB), LoadMediaBitmap(IDB_VOL_THUMB_ACTIVE), true,
+  m_sliderVolume.SetBitmapThumb(LoadMediaBitmap(IDB_VOL_THUMB, scale), LoadMediaBitmap(IDB_VOL_THUMB_ACTIVE, scale), true,
                                 TRANSPARENT_FROM_PIXEL, 0, 0);
   m_sliderVolume.DrawFocusRect(false);
   m_sliderVolume.SetChannelStretch(false);

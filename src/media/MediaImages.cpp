@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,9 +37,17 @@ QColor Ink() { return QApplication::palette().color(QPalette::Active, QPalette::
 QColor Face() { return QApplication::palette().color(QPalette::Active, QPalette::Button); }
 const QColor ACCENT(0x10, 0x60, 0xC0);
 
-QImage ButtonStrip(bool bright) {
-  QImage img(BUTTON_W * 9, 26, QImage::Format_RGB32);
-  img.fill(MEDIA_TRANSPARENT);
+// An image of w x h logical pixels at the scale, filled, with a painter that draws in
+// logical pixels.
+QImage Canvas(int w, int h, int scale, QColor fill) {
+  QImage img(w * scale, h * scale, QImage::Format_RGB32);
+  img.fill(fill);
+  img.setDevicePixelRatio(scale);
+  return img;
+}
+
+QImage ButtonStrip(bool bright, int scale) {
+  QImage img = Canvas(BUTTON_W * 9, 26, scale, QColor(MEDIA_TRANSPARENT));
   // Hard edges: a blended edge pixel would keep some of the transparent magenta.
   QPainter p(&img);
   const QColor ink = bright ? ACCENT : Ink();
@@ -64,9 +74,8 @@ QImage ButtonStrip(bool bright) {
   return img;
 }
 
-QImage StepStrip(bool pressed) {
-  QImage img(STEP_W * 5, 20, QImage::Format_RGB32);
-  img.fill(MEDIA_TRANSPARENT);
+QImage StepStrip(bool pressed, int scale) {
+  QImage img = Canvas(STEP_W * 5, 20, scale, QColor(MEDIA_TRANSPARENT));
   QPainter p(&img);
   p.setPen(Qt::NoPen);
   p.setBrush(pressed ? ACCENT : Ink());
@@ -76,9 +85,8 @@ QImage StepStrip(bool pressed) {
   return img;
 }
 
-QImage Channel(int w, int h, bool active, bool wedge) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(Face());
+QImage Channel(int w, int h, bool active, bool wedge, int scale) {
+  QImage img = Canvas(w, h, scale, Face());
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor groove = active ? QColor(0x30, 0x80, 0xE0) : QApplication::palette().color(QPalette::Active, QPalette::Mid);
@@ -94,9 +102,8 @@ QImage Channel(int w, int h, bool active, bool wedge) {
   return img;
 }
 
-QImage Thumb(int w, int h, bool active) {
-  QImage img(w, h, QImage::Format_RGB32);
-  img.fill(QColor(0x00, 0xFF, 0x00));  // the corner pixel's colour is the transparent one
+QImage Thumb(int w, int h, bool active, int scale) {
+  QImage img = Canvas(w, h, scale, QColor(0x00, 0xFF, 0x00));  // the corner pixel's colour is the transparent one
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setPen(Ink());
@@ -107,33 +114,43 @@ QImage Thumb(int w, int h, bool active) {
 
 }  // namespace
 
-QImage LoadMediaBitmap(int id) {
+int MediaImageScale() {
+  const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+  return std::clamp(static_cast<int>(std::ceil(dpr - 0.01)), 1, 4);
+}
+
+QImage LoadMediaBitmap(int id, int scale) {
+  scale = std::max(1, scale);
   switch (id) {
-    case IDB_STEP_NORMAL: return StepStrip(false);
-    case IDB_STEP_PRESSED: return StepStrip(true);
-    case IDB_BUTTONS_IN: return ButtonStrip(true);
-    case IDB_BUTTONS_OUT: return ButtonStrip(false);
-    case IDB_POS_CHANNEL: return Channel(240, 17, false, false);
-    case IDB_POS_CHANNEL_ACTIVE: return Channel(240, 17, true, false);
-    case IDB_POS_THUMB: return Thumb(23, 11, false);
-    case IDB_POS_THUMB_ACTIVE: return Thumb(23, 11, true);
-    case IDB_VOL_CHANNEL: return Channel(70, 17, false, true);
-    case IDB_VOL_CHANNEL_ACTIVE: return Channel(70, 17, true, true);
-    case IDB_VOL_THUMB: return Thumb(11, 17, false);
-    case IDB_VOL_THUMB_ACTIVE: return Thumb(11, 17, true);
+    case IDB_STEP_NORMAL: return StepStrip(false, scale);
+    case IDB_STEP_PRESSED: return StepStrip(true, scale);
+    case IDB_BUTTONS_IN: return ButtonStrip(true, scale);
+    case IDB_BUTTONS_OUT: return ButtonStrip(false, scale);
+    case IDB_POS_CHANNEL: return Channel(240, 17, false, false, scale);
+    case IDB_POS_CHANNEL_ACTIVE: return Channel(240, 17, true, false, scale);
+    case IDB_POS_THUMB: return Thumb(23, 11, false, scale);
+    case IDB_POS_THUMB_ACTIVE: return Thumb(23, 11, true, scale);
+    case IDB_VOL_CHANNEL: return Channel(70, 17, false, true, scale);
+    case IDB_VOL_CHANNEL_ACTIVE: return Channel(70, 17, true, true, scale);
+    case IDB_VOL_THUMB: return Thumb(11, 17, false, scale);
+    case IDB_VOL_THUMB_ACTIVE: return Thumb(11, 17, true, scale);
     default: return {};
   }
 }
 
-QImage LoadStripImage(int id, int w, int i) {
-  const QImage strip = LoadMediaBitmap(id);
+QImage LoadStripImage(int id, int w, int i, int scale) {
+  const QImage strip = LoadMediaBitmap(id, scale);
   if (strip.isNull()) return {};
-  return strip.copy(w * i, 0, w, strip.height());
+  const int s = std::max(1, scale);
+  QImage image = strip.copy(w * i * s, 0, w * s, strip.height());
+  image.setDevicePixelRatio(s);
+  return image;
 }
 
 QImage MaskImage(const QImage& image, QRgb transparent, int x, int y) {
   if (image.isNull()) return image;
   QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  out.setDevicePixelRatio(image.devicePixelRatio());
   QRgb key = transparent & 0xFFFFFF;
   if (transparent == TRANSPARENT_FROM_PIXEL && out.valid(x, y)) key = out.pixel(x, y) & 0xFFFFFF;
   for (int row = 0; row < out.height(); ++row) {

@@ -25,10 +25,14 @@ enum {
 inline constexpr QRgb MEDIA_TRANSPARENT = 0xFF00FF;  // magenta, in the button and arrow strips
 inline constexpr QRgb TRANSPARENT_FROM_PIXEL = 0xFF000000;
 
-// A bar image by id; a null image for an unknown id.
-QImage LoadMediaBitmap(int id);
-// Image i of width w from a strip: x = w × i, the strip's full height.
-QImage LoadStripImage(int id, int w, int i);
+// The scale the bar's images are drawn at for the screens in use: 1, or the device pixel
+// ratio rounded up.
+int MediaImageScale();
+// A bar image by id, drawn at the scale (scale times the pixels, that device pixel ratio); a
+// null image for an unknown id.
+QImage LoadMediaBitmap(int id, int scale = 1);
+// Image i of width w (in logical pixels) from a strip: x = w × i, the strip's full height.
+QImage LoadStripImage(int id, int w, int i, int scale = 1);
 // The image with its transparent colour (or the colour at (x, y) when the colour is
 // TRANSPARENT_FROM_PIXEL) made see-through.
 QImage MaskImage(const QImage& image, QRgb transparent, int x = 0, int y = 0);

@@ -22,6 +22,7 @@
 #include "platform/mci/Mci.h"
 #include "resources/CommandIds.h"
 #include "text/QuorvinDoc.h"
+#include "resources/Strings.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ CMediaView::CMediaView(CQuorvinDoc* pDoc, QWidget* parent, MciBackend backend)
   pal.setColor(QPalette::Window, Qt::black);
   setPalette(pal);
   setFocusPolicy(Qt::StrongFocus);
+  SetAccessibleTexts(this, IDS_ACC_MEDIA, IDS_ACC_MEDIA_DESC);
   m_bar = new CMediaBar(this);
 }
 

@@ -46,6 +46,7 @@ enum CommandId : int {
   ID_VIEW_THUMB_SIZE_128 = 32871,
   ID_VIEW_THUMB_SIZE_192 = 32872,
   ID_VIEW_THUMB_SIZE_256 = 32873,
+  ID_FILE_TRASH = 32880,  // the shown file (or the folder view's hot one) to the trash
 
   ID_APP_TITLE = 57344,
   ID_IDLE_MESSAGE = 57345,

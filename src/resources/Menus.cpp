@@ -30,7 +30,8 @@ std::vector<MenuItemDef> EnglishMain() {
       Pop("&Edit", {Item(ID_EDIT_UNDO, "&Undo\tCtrl+Z"), Sep(), Item(ID_EDIT_CUT, "Cu&t\tCtrl+X"),
                     Item(ID_EDIT_COPY, "&Copy\tCtrl+C"), Item(ID_EDIT_PASTE, "&Paste\tCtrl+V"), Sep(),
                     Item(ID_EDIT_SELECT_ALL, "Select &All\tCtrl+A"), Sep(), Item(ID_EDIT_FIND, "&Find...\tCtrl+F"),
-                    Item(ID_EDIT_REPEAT, "Find &Next\tF3"), Item(ID_EDIT_FIND_PREVIOUS, "Find Pre&vious\tShift+F3")}),
+                    Item(ID_EDIT_REPEAT, "Find &Next\tF3"), Item(ID_EDIT_FIND_PREVIOUS, "Find Pre&vious\tShift+F3"), Sep(),
+                    Item(ID_FILE_TRASH, "Move to &Trash\tDel")}),
       Pop("&View",
           {Item(ID_VIEW_EXPLORER, "&Explorer"), Item(ID_VIEW_TOOLBAR, "&Toolbar"),
            Item(ID_VIEW_STATUS_BAR, "&Status Bar"), Sep(),
@@ -64,7 +65,8 @@ std::vector<MenuItemDef> JapaneseMain() {
       Pop("編集(&E)", {Item(ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"), Sep(), Item(ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"),
                        Item(ID_EDIT_COPY, "ｺﾋﾟｰ(&C)\tCtrl+C"), Item(ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"), Sep(),
                        Item(ID_EDIT_SELECT_ALL, "すべて選択(&A)\tCtrl+A"), Sep(), Item(ID_EDIT_FIND, "検索(&F)...\tCtrl+F"),
-                       Item(ID_EDIT_REPEAT, "次を検索(&N)\tF3"), Item(ID_EDIT_FIND_PREVIOUS, "前を検索(&V)\tShift+F3")}),
+                       Item(ID_EDIT_REPEAT, "次を検索(&N)\tF3"), Item(ID_EDIT_FIND_PREVIOUS, "前を検索(&V)\tShift+F3"), Sep(),
+                       Item(ID_FILE_TRASH, "ゴミ箱へ移動(&D)\tDel")}),
       Pop("表示(&V)",
           {Item(ID_VIEW_EXPLORER, "エクスプローラ(&E)"), Item(ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"),
            Item(ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"), Sep(),
@@ -104,6 +106,14 @@ const std::vector<MenuItemDef>& FilterMenuResource(bool japanese) {
   static const std::vector<MenuItemDef> ja = {Item(ID_FILTER_ALL_MEDIA, "全対象"), Item(ID_FILTER_IMAGE, "イメージ"),
                                               Item(ID_FILTER_MOVIE, "ムービー"), Item(ID_FILTER_TEXT, "テキスト"),
                                               Item(ID_FILTER_ALL_FILES, "すべて")};
+  return japanese ? ja : en;
+}
+
+const std::vector<MenuItemDef>& TreeFileMenuResource(bool japanese) {
+  static const std::vector<MenuItemDef> en = {Item(ID_TREE_OPEN, "Open"), Sep(), Pop(SHELL_POPUP_TEXT, {Sep()})};
+  static const std::vector<MenuItemDef> ja = {Item(ID_TOOL_CONVERT, "一括変換 ..."), Sep(),
+                                              Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"), Sep(),
+                                              Pop(SHELL_POPUP_TEXT, {Sep()})};
   return japanese ? ja : en;
 }
 

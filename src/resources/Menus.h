@@ -16,6 +16,10 @@ struct MenuItemDef {
 const std::vector<MenuItemDef>& MainMenuResource(bool japanese);
 // The filter drop-down (first pop-up of menu 203).
 const std::vector<MenuItemDef>& FilterMenuResource(bool japanese);
+// The tree's menu for an entry (menu 200, second pop-up, "left_file"). The desktop's commands
+// for the entry go in place of its pop-up named SHELL_POPUP_TEXT.
+const std::vector<MenuItemDef>& TreeFileMenuResource(bool japanese);
+inline constexpr const char* SHELL_POPUP_TEXT = "&Shell";
 // The same for the active set.
 const std::vector<MenuItemDef>& MainMenuResource();
 const std::vector<MenuItemDef>& FilterMenuResource();

@@ -1,5 +1,7 @@
 #include "resources/Strings.h"
 
+#include <QWidget>
+
 #include <map>
 #include <unordered_map>
 
@@ -58,6 +60,7 @@ const std::map<int, Row>& Table() {
       {ID_EDIT_PASTE, {"Insert Clipboard contents\nPaste", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"}},
       {ID_EDIT_SELECT_ALL, {"Select the entire document\nSelect All", "ﾌｧｲﾙ内のすべてを選択\nすべて選択"}},
       {ID_EDIT_UNDO, {"Undo the last action\nUndo", "直前に行った動作を元に戻す\n元に戻す"}},
+      {ID_FILE_TRASH, {"Move the file to the trash\nMove to Trash (Del)", "ファイルをゴミ箱へ移動\nゴミ箱へ移動(Del)"}},
       {ID_APP_ABOUT, {"About the copyright and version\nAbout Quorvin", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nQuorvin について"}},
       {ID_APP_EXIT, {nullptr, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"}},
       {ID_HELP_USING, {"Display the shortcut keys\nUsing help", "主にはショットカットの説明\n使い方説明"}},
@@ -165,6 +168,41 @@ const std::map<int, Row>& Table() {
        {"\"Open with Quorvin\" could not be added for some types: a file it would change is read-only or may not be "
         "written. Those files were left as they were.",
         "「Quorvin で開く」を追加できない種類があります。変更するファイルが読み取り専用か、書き込む権限がないため、そのままにしました。"}},
+      {IDS_MEDIA_CONTROLS_DESC, {"Play, pause, stop, seek and set the volume", "再生・一時停止・停止・再生位置・音量の操作"}},
+      {IDS_MEDIA_PLAY_DESC, {"Starts or pauses the playback (Space or K)", "再生を開始または一時停止します (Space または K)"}},
+      {IDS_MEDIA_STOP_DESC, {"Stops the playback and goes back to the start", "再生を停止して先頭に戻ります"}},
+      {IDS_MEDIA_REVERSE_DESC, {"Plays backwards", "逆方向に再生します"}},
+      {IDS_MEDIA_FORWARD_DESC, {"Plays forwards at four times the speed", "4 倍の速さで再生します"}},
+      {IDS_MEDIA_STEP_DESC, {"Steps one frame back or on (J or L)", "1 コマ戻る/進む (J または L)"}},
+      {IDS_MEDIA_POSITION_DESC, {"Where the playback is; drag it to move there", "再生位置。ドラッグすると移動します"}},
+      {IDS_MEDIA_SOUND_DESC, {"Turns the sound off, or on again", "音声を消す/戻す"}},
+      {IDS_MEDIA_VOLUME_DESC, {"The loudness of the playback", "再生の音量"}},
+      {IDS_ACC_TREE, {"Explorer", "エクスプローラ"}},
+      {IDS_ACC_TREE_DESC, {"Folders and files; the one selected is shown on the right", "フォルダとファイル。選んだものを右側に表示します"}},
+      {IDS_ACC_FOLDER, {"Folder", "フォルダ"}},
+      {IDS_ACC_FOLDER_DESC, {"The folder's entries as thumbnails; Return opens the highlighted one",
+                             "フォルダの内容のサムネイル。Enter でハイライトした項目を開きます"}},
+      {IDS_ACC_PICTURE, {"Picture", "画像"}},
+      {IDS_ACC_PICTURE_DESC, {"The picture on show; Space and Backspace go to the next and previous file",
+                              "表示中の画像。Space で次のファイル、Backspace で前のファイルへ"}},
+      {IDS_ACC_TEXT, {"Text", "テキスト"}},
+      {IDS_ACC_TEXT_DESC, {"The text file on show; Ctrl+F finds text in it", "表示中のテキスト。Ctrl+F で検索します"}},
+      {IDS_ACC_MEDIA, {"Audio and video", "音声と動画"}},
+      {IDS_ACC_MEDIA_DESC, {"The audio or video file on show, with its control bar", "表示中の音声・動画とコントロールバー"}},
+      {IDS_ACC_ZOOM, {"Zoom", "ズーム"}},
+      {IDS_ACC_ZOOM_DESC, {"The zoom in percent; type one and press Enter", "拡大率 (%)。入力して Enter を押します"}},
+      {IDS_ACC_TOOLBAR_MORE, {"More buttons", "その他のボタン"}},
+      {IDS_ACC_TOOLBAR_MORE_DESC, {"The buttons the tool bar has no room for", "ツールバーに収まらないボタン"}},
+      {IDS_FIND_TEXT_DESC, {"The text to find; Enter finds the next match", "検索する文字列。Enter で次を検索します"}},
+      {IDS_FIND_MATCH_CASE_DESC, {"Capital and small letters must match", "大文字と小文字を区別して検索します"}},
+      {IDS_FIND_WHOLE_WORD_DESC, {"Only whole words match", "単語全体が一致するものだけを検索します"}},
+      {IDS_FIND_NEXT_DESC, {"Finds the next match (F3)", "次を検索します (F3)"}},
+      {IDS_FIND_PREVIOUS_DESC, {"Finds the previous match (Shift+F3)", "前を検索します (Shift+F3)"}},
+      {IDS_FIND_CLOSE, {"Close", "閉じる"}},
+      {IDS_FIND_CLOSE_DESC, {"Closes the find bar (Escape)", "検索バーを閉じます (Escape)"}},
+      {IDS_TRASH_CONFIRM, {"Move \"%1\" to the trash?", "「%1」をゴミ箱へ移動しますか?"}},
+      {IDS_TRASH_FAILED, {"\"%1\" could not be moved to the trash; nothing was deleted.\n\n%2",
+                          "「%1」をゴミ箱へ移動できませんでした。何も削除していません。\n\n%2"}},
   };
   return table;
 }
@@ -277,3 +315,10 @@ std::string DialogText(const char* japanese, bool japaneseSet) {
 std::string DialogText(const char* japanese) { return DialogText(japanese, ResourceLanguageIsJapanese()); }
 
 QString DialogString(const char* japanese) { return QString::fromStdString(DialogText(japanese)); }
+
+void SetAccessibleTexts(QWidget* widget, int nameId, int descriptionId) {
+  if (!widget) return;
+  const bool japanese = ResourceLanguageIsJapanese();
+  widget->setAccessibleName(LoadResQString(nameId, japanese));
+  widget->setAccessibleDescription(LoadResQString(descriptionId, japanese));
+}

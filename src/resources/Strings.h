@@ -3,6 +3,8 @@
 // language is Japanese.
 
 #include <QString>
+
+class QWidget;
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -117,6 +119,40 @@ enum ProgramStringId : int {
   IDS_PHOTO_COLOUR_PROFILE,
   // Options.
   IDS_OPEN_WITH_NOT_ADDED,
+  // Move to Trash.
+  IDS_TRASH_CONFIRM,  // %1 the file's name
+  IDS_TRASH_FAILED,   // %1 the file's name, %2 the reason
+  // What screen readers say of the controls: each name's description.
+  IDS_MEDIA_CONTROLS_DESC,
+  IDS_MEDIA_PLAY_DESC,
+  IDS_MEDIA_STOP_DESC,
+  IDS_MEDIA_REVERSE_DESC,
+  IDS_MEDIA_FORWARD_DESC,
+  IDS_MEDIA_STEP_DESC,
+  IDS_MEDIA_POSITION_DESC,
+  IDS_MEDIA_SOUND_DESC,
+  IDS_MEDIA_VOLUME_DESC,
+  IDS_ACC_TREE,
+  IDS_ACC_TREE_DESC,
+  IDS_ACC_FOLDER,
+  IDS_ACC_FOLDER_DESC,
+  IDS_ACC_PICTURE,
+  IDS_ACC_PICTURE_DESC,
+  IDS_ACC_TEXT,
+  IDS_ACC_TEXT_DESC,
+  IDS_ACC_MEDIA,
+  IDS_ACC_MEDIA_DESC,
+  IDS_ACC_ZOOM,
+  IDS_ACC_ZOOM_DESC,
+  IDS_ACC_TOOLBAR_MORE,
+  IDS_ACC_TOOLBAR_MORE_DESC,
+  IDS_FIND_TEXT_DESC,
+  IDS_FIND_MATCH_CASE_DESC,
+  IDS_FIND_WHOLE_WORD_DESC,
+  IDS_FIND_NEXT_DESC,
+  IDS_FIND_PREVIOUS_DESC,
+  IDS_FIND_CLOSE,
+  IDS_FIND_CLOSE_DESC,
   IDS_PROGRAM_STRING_END  // one past the last
 };
 
@@ -125,6 +161,8 @@ enum ProgramStringId : int {
 std::string FormatResString(int id, bool japanese, std::initializer_list<std::string_view> args);
 // The string of the given set as the text to show.
 QString LoadResQString(int id, bool japanese);
+// Gives a widget its name and description for screen readers, in the active set.
+void SetAccessibleTexts(QWidget* widget, int nameId, int descriptionId);
 
 // A text of the dialogs whose resources are written in Japanese only (the conversion pages,
 // the file-type page, the progress dialog): as written in the Japanese set, its English

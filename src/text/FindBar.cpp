@@ -32,7 +32,23 @@ CFindBar::CFindBar(bool bJapanese, QWidget* parent) : QWidget(parent) {
   close->setText(QStringLiteral("\u00D7"));
   m_pMessage = new QLabel(this);
   m_pMessage->setObjectName("findMessage");
-  layout->addWidget(new QLabel(LoadResQString(IDS_FIND_LABEL, bJapanese), this));
+  auto* label = new QLabel(LoadResQString(IDS_FIND_LABEL, bJapanese), this);
+  label->setBuddy(m_pEdit);
+  // Names and descriptions for screen readers.
+  const struct {
+    QWidget* w;
+    int name, description;
+  } names[] = {
+      {m_pEdit, IDS_FIND_LABEL, IDS_FIND_TEXT_DESC},         {m_pCase, IDS_FIND_MATCH_CASE, IDS_FIND_MATCH_CASE_DESC},
+      {m_pWord, IDS_FIND_WHOLE_WORD, IDS_FIND_WHOLE_WORD_DESC}, {next, IDS_FIND_NEXT, IDS_FIND_NEXT_DESC},
+      {previous, IDS_FIND_PREVIOUS, IDS_FIND_PREVIOUS_DESC}, {close, IDS_FIND_CLOSE, IDS_FIND_CLOSE_DESC},
+  };
+  for (const auto& n : names) {
+    n.w->setAccessibleName(LoadResQString(n.name, bJapanese).remove(':'));
+    n.w->setAccessibleDescription(LoadResQString(n.description, bJapanese));
+  }
+  close->setToolTip(close->accessibleDescription());
+  layout->addWidget(label);
   layout->addWidget(m_pEdit, 1);
   layout->addWidget(previous);
   layout->addWidget(next);

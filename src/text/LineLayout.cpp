@@ -13,6 +13,11 @@ namespace {
 constexpr size_t MAX_CACHED_LINES = 512;
 }
 
+int TabStopWidth(int tabSize, int charWidth) {
+  const int64_t width = int64_t(tabSize > 0 ? tabSize : 8) * std::max(charWidth, 1);
+  return static_cast<int>(std::min<int64_t>(width, CLineLayout::MAX_TAB_WIDTH));
+}
+
 CLineLayout::CLineLayout() = default;
 
 void CLineLayout::Configure(Measure measure, int tabWidth, int codePage, Advance advance) {
@@ -25,7 +30,7 @@ void CLineLayout::Configure(Measure measure, int tabWidth, int codePage, Advance
     for (char32_t c = 0; c < 0x80; ++c) m_advances[c] = c == '\t' ? -1 : AdvanceEntry(c);
   }
   m_pReader = std::make_unique<TextCodePage::CCharReader>(codePage);
-  m_nTabWidth = std::max(tabWidth, 1);
+  m_nTabWidth = std::clamp(tabWidth, 1, MAX_TAB_WIDTH);
   m_nCodePage = codePage;
   m_cache.clear();
 }
@@ -152,14 +157,13 @@ void CLineLayout::AppendRun(LineRuns& lr, std::string_view line) {
   const size_t start = last.start;
   size_t end;
   int64_t x;
-  int64_t width = 0;
   if (line[start] == '\t') {
     end = start + 1;
     x = NextTabStop(last.x);
   } else {
     x = last.x + RunWidth(line, start, end);
   }
-  lr.runs.push_back(Run{static_cast<uint32_t>(end), x});
+  lr.runs.push_back(Run{end, x});
   lr.complete = end >= line.size();
 }
 
@@ -229,7 +233,7 @@ void CLineLayout::MeasureSideBySide(LineRuns& lr, std::string_view line, size_t 
   cuts.push_back(RunStartFrom(line, (to + RUN_BYTES - 1) / RUN_BYTES * RUN_BYTES));
   // Each part: its runs' ends and widths; a tab's width is its stop, found below.
   struct Piece {
-    uint32_t end;
+    size_t end;
     int64_t width;  // TAB_RUN for a tab, UNKNOWN_RUN for a run measured below
   };
   constexpr int64_t TAB_RUN = -1, UNKNOWN_RUN = -2;
@@ -249,7 +253,7 @@ void CLineLayout::MeasureSideBySide(LineRuns& lr, std::string_view line, size_t 
         width = UNKNOWN_RUN;
         if (sum == Sum::Unknown) NoteUnknown(line, start, end, unknown[k]);
       }
-      out.push_back(Piece{static_cast<uint32_t>(end), width});
+      out.push_back(Piece{end, width});
       start = end;
     }
   };
@@ -302,7 +306,9 @@ int64_t CLineLayout::EstimatedWidth(int row, std::string_view line, size_t budge
   const Run& last = lr.runs.back();
   bExact = lr.complete;
   if (lr.complete || last.start == 0) return last.x;
-  return static_cast<int64_t>(static_cast<double>(last.x) * static_cast<double>(line.size()) / last.start);
+  // Saturated far below the limit of the type, so sums with it stay exact.
+  const double estimate = static_cast<double>(last.x) * static_cast<double>(line.size()) / static_cast<double>(last.start);
+  return estimate < double(MAX_WIDTH) ? static_cast<int64_t>(estimate) : MAX_WIDTH;
 }
 
 size_t CLineLayout::ColumnNearest(int row, std::string_view line, int64_t x) {

@@ -20,6 +20,10 @@
 
 #include "text/TextCodePage.h"
 
+// The pixel distance of tab stops: tabSize average characters (8 when the setting is not
+// positive), at most CLineLayout::MAX_TAB_WIDTH, however large the setting.
+int TabStopWidth(int tabSize, int charWidth);
+
 class CLineLayout {
 public:
   // Width in pixels of a piece of text without tabs.
@@ -34,12 +38,17 @@ public:
   static constexpr size_t RUN_BYTES = 512;
   // Stretches of a line from this size on are measured by several threads.
   static constexpr size_t PARALLEL_BYTES = size_t(4) << 20;
+  // The widest a line is reported: far beyond any real text, so sums and products with a
+  // line height stay within 64 bits.
+  static constexpr int64_t MAX_WIDTH = int64_t(1) << 52;
+  // The widest tab cell, in pixels.
+  static constexpr int MAX_TAB_WIDTH = 1 << 20;
 
   CLineLayout();
 
-  // Tab stops lie every tabWidth pixels (at least 1) from the line's origin. With an
-  // advance, runs of characters it knows are measured by adding up their advances, so a
-  // huge line is laid out at the speed of reading it.
+  // Tab stops lie every tabWidth pixels (1 to MAX_TAB_WIDTH) from the line's origin. With
+  // an advance, runs of characters it knows are measured by adding up their advances, so
+  // a huge line is laid out at the speed of reading it.
   void Configure(Measure measure, int tabWidth, int codePage, Advance advance = {});
   int TabWidth() const { return m_nTabWidth; }
   int CodePage() const { return m_nCodePage; }
@@ -63,7 +72,7 @@ public:
 
 private:
   struct Run {
-    uint32_t start;  // byte offset
+    size_t start;    // byte offset
     int64_t x;       // x of the run's start
   };
   struct LineRuns {

@@ -95,8 +95,8 @@ void CQuorvinDoc::SetText(std::unique_ptr<CTextBuffer> buffer) {
   }
   m_buffer = std::move(buffer);
   m_nCodePage = codePage;
-  m_nLineCount = static_cast<int>(m_arrLines.size());
-  m_nLongestLine = static_cast<int>(longest);
+  m_nLineCount = SaturateToInt(m_arrLines.size());
+  m_nLongestLine = SaturateToInt(longest);
 }
 
 // ---------------------------------------------------------------- loading

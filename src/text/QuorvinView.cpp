@@ -55,6 +55,7 @@ TextKey KeyOf(int key) {
 CQuorvinView::CQuorvinView(CQuorvinDoc* pDoc, QWidget* parent)
     : QAbstractScrollArea(parent), CQuorvinViewBase(pDoc), m_model(m_layout) {
   setFocusPolicy(Qt::StrongFocus);
+  SetAccessibleTexts(this, IDS_ACC_TEXT, IDS_ACC_TEXT_DESC);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -160,9 +161,9 @@ void CQuorvinView::MeasureMetrics() {
   m_wCodePage = GetDocument() && GetDocument()->m_nLinesCodePage != 0 ? GetDocument()->m_nLinesCodePage
                                                                       : TextCodePage::CodePageFromCharSet(m_nFontCharSet);
   m_model.m_nCodePage = m_wCodePage;
-  const int tab = m_nTabSize > 0 ? m_nTabSize * m_nAveCharWidth : 8 * m_nAveCharWidth;
   const QFontMetrics fm(*m_pFont, viewport());
-  m_layout.Configure(TextMeasure(*m_pFont, viewport()), tab, m_wCodePage, GlyphAdvance(*m_pFont, viewport()));
+  m_layout.Configure(TextMeasure(*m_pFont, viewport()), TabStopWidth(m_nTabSize, m_nAveCharWidth), m_wCodePage,
+                     GlyphAdvance(*m_pFont, viewport()));
   // Glyphs taller than the line pitch are fitted into their band.
   const int ascent = fm.ascent(), descent = fm.descent();
   m_nBaseline = ascent + descent <= h ? ascent : (h * ascent + (ascent + descent) / 2) / (ascent + descent);
@@ -248,7 +249,7 @@ void CQuorvinView::DrawPiece(QPainter& dc, int row, size_t from, size_t to, COLO
   if (row < 0 || m_model.LineCount() == 0) return;
   const int h = m_model.m_nLineHeight;
   const int64_t hoff = m_model.HorizontalOffset();
-  const int y = h * (row - m_model.FirstVisibleLine());
+  const int y = ClampToInt(int64_t(h) * (row - m_model.FirstVisibleLine()));
   const QColor textColor = ToQColor(text), backColor = ToQColor(back);
   dc.save();
   dc.setClipRect(QRect(0, y, viewport()->width(), h), Qt::IntersectClip);
@@ -256,7 +257,9 @@ void CQuorvinView::DrawPiece(QPainter& dc, int row, size_t from, size_t to, COLO
   m_layout.ForEachPiece(row, m_model.Line(row), from, to, hoff, hoff + viewport()->width(),
                         [&](int64_t x, int width, const QString& piece) {
                           const int left = ClampToInt(x - hoff);
-                          dc.fillRect(QRect(left, y, width, h), backColor);
+                          // A wide tab cell is filled only as far as the window reaches.
+                          const int right = ClampToInt(std::min<int64_t>(x + width - hoff, viewport()->width() + 1));
+                          dc.fillRect(QRect(left, y, right - left, h), backColor);
                           if (!piece.isEmpty()) dc.drawText(QPoint(left, y + m_nBaseline), piece);
                         });
   dc.restore();
@@ -276,11 +279,12 @@ QRect CQuorvinView::CaretRect() const {
 }
 
 QRect CQuorvinView::PieceRect(const LinePiece& piece) {
-  const int x0 = m_model.TextPos(static_cast<int>(piece.nFrom), piece.nRow).x();
-  const int x1 = m_model.TextPos(static_cast<int>(piece.nTo), piece.nRow).x();
-  const int y = m_model.m_nLineHeight * (piece.nRow - m_model.FirstVisibleLine());
-  // A pixel either side for glyphs that reach past their cell.
-  return QRect(x0 - 1, y, x1 - x0 + 3, m_model.m_nLineHeight);
+  // Within a pixel either side of the window: glyphs may reach past their cell.
+  const int64_t w = viewport()->width();
+  const int64_t x0 = std::clamp<int64_t>(m_model.TextPos(SaturateToInt(piece.nFrom), piece.nRow).x() - 1, -1, w + 1);
+  const int64_t x1 = std::clamp<int64_t>(m_model.TextPos(SaturateToInt(piece.nTo), piece.nRow).x() + 2, -1, w + 1);
+  const int y = m_model.TextPos(0, piece.nRow).y();
+  return QRect(int(x0), y, int(x1 - x0), m_model.m_nLineHeight);
 }
 
 // ---------------------------------------------------------------- effects
@@ -567,10 +571,10 @@ void CQuorvinView::FindNext(bool bForward) {
     std::swap(col1, col2);
     std::swap(row1, row2);
   }
-  if (m_lastMatch.bFound && m_model.m_nCaretRow == static_cast<int>(m_lastMatch.nLine) &&
-      m_model.m_nCaretCol == static_cast<int>(m_lastMatch.nCol + m_lastMatch.nLength)) {
+  if (m_lastMatch.bFound && m_model.m_nCaretRow == SaturateToInt(m_lastMatch.nLine) &&
+      m_model.m_nCaretCol == SaturateToInt(m_lastMatch.nCol + m_lastMatch.nLength)) {
     row1 = row2 = m_model.m_nCaretRow;
-    col1 = static_cast<int>(m_lastMatch.nCol);
+    col1 = SaturateToInt(m_lastMatch.nCol);
     col2 = m_model.m_nCaretCol;
   }
   const int col = bForward ? col2 : col1;
@@ -603,9 +607,9 @@ void CQuorvinView::PollFind() {
   m_lastMatch = match;
   SyncClientSize();
   m_model.m_bScrollMode = false;
-  m_model.m_nAnchorRow = m_model.m_nCaretRow = static_cast<int>(match.nLine);
-  m_model.m_nAnchorCol = static_cast<int>(match.nCol);
-  m_model.m_nCaretCol = static_cast<int>(match.nCol + match.nLength);
+  m_model.m_nAnchorRow = m_model.m_nCaretRow = SaturateToInt(match.nLine);
+  m_model.m_nAnchorCol = SaturateToInt(match.nCol);
+  m_model.m_nCaretCol = SaturateToInt(match.nCol + match.nLength);
   m_model.m_bSelecting = true;
   m_model.UpdateCaret();
   m_model.m_bSelecting = false;

@@ -10,6 +10,7 @@
 // leased is read into memory instead. Should pages go missing all the same, they read as
 // zeros instead of faulting.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,11 @@ struct SplitInfo {
   bool bNonAscii = false;  // some byte is 0x80 or above
   bool bUtf8 = true;       // the bytes are valid UTF-8
 };
+
+// The views count lines and columns in ints: a count or an offset beyond INT_MAX (a text of
+// more lines, a line of more bytes) stays at INT_MAX, so what lies beyond is out of reach but
+// never wraps round.
+inline int SaturateToInt(size_t n) { return static_cast<int>(std::min<size_t>(n, INT_MAX)); }
 
 // The lines of a text: each line is the bytes from its start up to its line end. Only the
 // starts are kept, 4 bytes a line, in the parts the text was split in side by side; a

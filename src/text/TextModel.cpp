@@ -1,6 +1,7 @@
 #include "text/TextModel.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "resources/Strings.h"
 #include "text/TextCodePage.h"
@@ -36,13 +37,13 @@ void CTextModel::ResetState() {
 
 std::pair<int, int> CTextModel::VisibleLines() const {
   const int first = FirstVisibleLine();
-  return {first, std::min(first + m_nVisibleRows, LineCount())};
+  return {first, static_cast<int>(std::min<int64_t>(int64_t(first) + m_nVisibleRows, LineCount()))};
 }
 
 QPoint CTextModel::TextPos(int col, int row) {
   const std::string_view line = Line(row);
   const int64_t width = col <= 0 ? 0 : m_layout.PrefixWidth(row, line, static_cast<size_t>(col));
-  return QPoint(ClampToInt(width - HorizontalOffset()), m_nLineHeight * (row - FirstVisibleLine()));
+  return QPoint(ClampToInt(width - HorizontalOffset()), ClampToInt(int64_t(m_nLineHeight) * (row - FirstVisibleLine())));
 }
 
 void CTextModel::HitTest(QPoint pt, int& col, int& row) {
@@ -53,7 +54,7 @@ void CTextModel::HitTest(QPoint pt, int& col, int& row) {
   int visibleRow = pt.y() < 0 ? 0 : pt.y() / m_nLineHeight;
   visibleRow = std::max(0, std::min(visibleRow, m_nVisibleRows - 1));
   row = std::min(FirstVisibleLine() + visibleRow, LastLine());
-  col = static_cast<int>(m_layout.ColumnNearest(row, Line(row), int64_t(pt.x()) + HorizontalOffset()));
+  col = SaturateToInt(m_layout.ColumnNearest(row, Line(row), int64_t(pt.x()) + HorizontalOffset()));
 }
 
 void CTextModel::SetClientSize(int width, int height) {
@@ -163,7 +164,7 @@ void CTextModel::UpdateCaret() {
 
 void CTextModel::MoveCaretVertically(int row) {
   m_nCaretRow = row;
-  m_nCaretCol = static_cast<int>(m_layout.ColumnNearest(row, Line(row), int64_t(m_nRememberX) + HorizontalOffset()));
+  m_nCaretCol = SaturateToInt(m_layout.ColumnNearest(row, Line(row), int64_t(m_nRememberX) + HorizontalOffset()));
   UpdateCaret();
 }
 
@@ -187,7 +188,7 @@ void CTextModel::OnKeyDown(TextKey key) {
           m_nCaretCol = LineLength(m_nCaretRow);
         }
       } else {
-        m_nCaretCol = static_cast<int>(TextCodePage::PrevCharStart(Line(m_nCaretRow), static_cast<size_t>(m_nCaretCol), m_nCodePage));
+        m_nCaretCol = SaturateToInt(TextCodePage::PrevCharStart(Line(m_nCaretRow), static_cast<size_t>(m_nCaretCol), m_nCodePage));
       }
       update();
       break;
@@ -200,7 +201,7 @@ void CTextModel::OnKeyDown(TextKey key) {
           m_nCaretCol = 0;
         }
       } else {
-        m_nCaretCol = static_cast<int>(TextCodePage::NextCharStart(Line(m_nCaretRow), static_cast<size_t>(m_nCaretCol), m_nCodePage));
+        m_nCaretCol = SaturateToInt(TextCodePage::NextCharStart(Line(m_nCaretRow), static_cast<size_t>(m_nCaretCol), m_nCodePage));
       }
       update();
       break;
@@ -214,7 +215,8 @@ void CTextModel::OnKeyDown(TextKey key) {
       if (m_nCaretRow != 0) MoveCaretVertically(std::max(m_nCaretRow - m_nVisibleRows, 0));
       break;
     case TextKey::PageDown:
-      if (m_nCaretRow != LastLine()) MoveCaretVertically(std::min(m_nCaretRow + m_nVisibleRows, LastLine()));
+      if (m_nCaretRow != LastLine())
+        MoveCaretVertically(static_cast<int>(std::min<int64_t>(int64_t(m_nCaretRow) + m_nVisibleRows, LastLine())));
       break;
     case TextKey::Home:
       if (m_bCtrlDown) m_nCaretRow = 0;
@@ -321,7 +323,7 @@ std::vector<LinePiece> CTextModel::RangePieces(int c1, int r1, int c2, int r2) c
     return pieces;
   }
   const int first = FirstVisibleLine();
-  const int last = first + m_nVisibleRows;
+  const int last = static_cast<int>(std::min<int64_t>(int64_t(first) + m_nVisibleRows, INT_MAX - 1));
   for (int r = std::max(r1, first); r <= std::min(r2, last); ++r) {
     if (r == r1) pieces.push_back({r, clampCol(r, c1), Line(r).size()});
     else if (r == r2) pieces.push_back({r, 0, clampCol(r, c2)});
@@ -358,6 +360,6 @@ void CTextModel::RepaintSelectionChange() {
 }
 
 std::pair<std::string, std::string> CTextModel::RowColTexts(bool bJapanese) const {
-  return {FormatResString(IDS_TEXT_ROW, bJapanese, {std::to_string(m_nCaretRow + 1), std::to_string(LineCount())}),
-          FormatResString(IDS_TEXT_COLUMN, bJapanese, {std::to_string(m_nCaretCol + 1)})};
+  return {FormatResString(IDS_TEXT_ROW, bJapanese, {std::to_string(int64_t(m_nCaretRow) + 1), std::to_string(LineCount())}),
+          FormatResString(IDS_TEXT_COLUMN, bJapanese, {std::to_string(int64_t(m_nCaretCol) + 1)})};
 }

@@ -35,7 +35,7 @@ public:
   explicit CTextModel(CLineLayout& layout) : m_layout(layout) {}
 
   void SetLines(const CTextLines* lines) { m_pLines = lines; }
-  int LineCount() const { return m_pLines ? static_cast<int>(m_pLines->size()) : 0; }
+  int LineCount() const { return m_pLines ? SaturateToInt(m_pLines->size()) : 0; }
   std::string_view Line(int row) const;
   // Scroll positions, caret and selection back to zero.
   void ResetState();
@@ -121,7 +121,7 @@ public:
   bool m_bCtrlDown = false;
 
 private:
-  int LineLength(int row) const { return static_cast<int>(Line(row).size()); }
+  int LineLength(int row) const { return SaturateToInt(Line(row).size()); }
   int LastLine() const { return LineCount() - 1; }
   void Paint(int c1, int r1, int c2, int r2, bool bHighlight);
   void SetVertOffset(int64_t offset);

@@ -26,7 +26,7 @@ struct CScrollAxis {
   int64_t nContent = 0;  // N
   int64_t nVisible = 0;  // V
   int nPos = 0;          // the bar's position
-  int nScale = 0;        // content units per bar position (0 before the first range)
+  int64_t nScale = 0;    // content units per bar position (0 before the first range)
   int nMax = 0;          // the bar's furthest position: the last page
   int nPage = 0;         // the bar's page, at least 1 once a range is set
 

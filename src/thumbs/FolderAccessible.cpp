@@ -11,6 +11,7 @@
 #include "app/FolderItems.h"
 #include "platform/codepage/CodePage.h"
 #include "thumbs/FolderView.h"
+#include "resources/Strings.h"
 
 namespace {
 
@@ -115,7 +116,11 @@ public:
   }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return CodePage::ToQString(View()->m_strFolder);
+    // A virtual folder (the desktop, the computer) has no path: the view's own name stands.
+    if (t == QAccessible::Name)
+      return View()->m_strFolder.empty() ? LoadResQString(IDS_ACC_FOLDER, ResourceLanguageIsJapanese())
+                                         : CodePage::ToQString(View()->m_strFolder);
+    if (t == QAccessible::Description) return LoadResQString(IDS_ACC_FOLDER_DESC, ResourceLanguageIsJapanese());
     return QAccessibleWidget::text(t);
   }
 

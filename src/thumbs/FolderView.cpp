@@ -480,6 +480,11 @@ const FolderItem* CFolderView::HotItem() const {
   return m_nHot >= 0 && IsCellCurrent(m_nHot) ? m_items[static_cast<size_t>(m_nHot)]->m_pItem : nullptr;
 }
 
+std::string CFolderView::HotPath() const {
+  const FolderItem* item = HotItem();
+  return item ? item->szPath : std::string();
+}
+
 void CFolderView::mouseReleaseEvent(QMouseEvent* e) {
   // Opening an entry or a command of its menu may replace this view.
   QPointer<CFolderView> self(this);

@@ -51,6 +51,8 @@ public:
   int BuildNumber() const { return m_nBuild; }
   // Makes cell index the hot cell (or none for -1), as the mouse or the keyboard does.
   void SetHot(int index, bool bScrollIntoView);
+  // The path of the hot entry; empty when no cell is hot.
+  std::string HotPath() const;
 
   std::string m_strFolder;
   std::vector<std::unique_ptr<CThumbnailItem>> m_items;

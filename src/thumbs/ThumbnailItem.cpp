@@ -57,6 +57,10 @@ CellColours CellColours::FromSystem() {
   c.crCaptionLight = palette.color(QPalette::Active, QPalette::Light);
   c.crCaptionDark = QColor(0, 0, 0);
   c.crText = QColor(0, 0, 0);
+  // Text on a palette colour takes the palette's text colour for it (black in a light
+  // palette), so it stays readable on a dark one.
+  c.crCaptionText = palette.color(QPalette::Active, QPalette::ButtonText);
+  c.crFaceText = palette.color(QPalette::Active, QPalette::ButtonText);
   c.crTextHot = QColor(255, 255, 255);
   return c;
 }
@@ -142,9 +146,9 @@ void CThumbnailItem::DrawCell(QPainter& painter, const QFont& captionFont) {
     painter.fillRect(r.caption, c.crCaption);
     Draw3dRect(painter, r.caption, c.crDark, c.crLight);
   }
-  painter.setPen(hot ? c.crTextHot : c.crText);
+  painter.setPen(hot ? c.crTextHot : c.crCaptionText);
   DrawCentredLine(painter, r.captionText, m_pItem->szName);
-  painter.setPen(c.crText);
+  painter.setPen(hot ? c.crFaceText : c.crText);
 
   const bool described = ShowsDescription();
   if (described) DrawCentredLine(painter, r.description, m_strInfo);

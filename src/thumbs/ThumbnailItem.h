@@ -26,7 +26,9 @@ struct CellColours {
   QColor crDark;             // dark edge
   QColor crCaptionLight;     // light edge of a hot caption
   QColor crCaptionDark;      // dark edge of a hot caption
-  QColor crText;             // caption text, not hot
+  QColor crText;             // description text on the grey interior
+  QColor crCaptionText;      // caption text, not hot (button text, on the button highlight)
+  QColor crFaceText;         // description text on a hot interior (button text, on the face)
   QColor crTextHot;          // caption text, hot
   static CellColours FromSystem();
 };

@@ -100,6 +100,7 @@ ShellItemData* CLeftView::GetItemData(const QTreeWidgetItem* item) {
 CLeftView::CLeftView(CQuorvinDoc* pDoc, QWidget* parent)
     : QTreeWidget(parent), CQuorvinViewBase(pDoc), m_pDesktopFolder(Shell::ShellFolder::Desktop()) {
   setHeaderHidden(true);
+  SetAccessibleTexts(this, IDS_ACC_TREE, IDS_ACC_TREE_DESC);
   setColumnCount(1);
   setRootIsDecorated(true);
   setSelectionMode(QAbstractItemView::SingleSelection);

@@ -6,27 +6,33 @@
 #include "app/MessageBox.h"
 #include "platform/codepage/CodePage.h"
 #include "resources/CommandIds.h"
+#include "resources/Menus.h"
 #include "resources/Strings.h"
 #include "tree/FilePropertiesDialog.h"
 
 namespace {
 
-constexpr const char* kShellPopup = "&Shell";
-
-ContextMenuItem CommandItem(int id, const std::string& text) {
-  return {ContextMenuItem::Command, id, text, CommandPrompt(id), true, {}};
-}
 ContextMenuItem SeparatorItem() { return {ContextMenuItem::Separator, 0, {}, {}, true, {}}; }
-ContextMenuItem ShellPopupItem() { return {ContextMenuItem::Popup, 0, kShellPopup, {}, true, {SeparatorItem()}}; }
+
+ContextMenuItems FromResource(const std::vector<MenuItemDef>& items) {
+  ContextMenuItems menu;
+  for (const MenuItemDef& d : items) {
+    switch (d.kind) {
+      case MenuItemDef::Command:
+        menu.push_back({ContextMenuItem::Command, d.id, d.text, CommandPrompt(d.id), true, {}});
+        break;
+      case MenuItemDef::Separator: menu.push_back(SeparatorItem()); break;
+      case MenuItemDef::Popup:
+        menu.push_back({ContextMenuItem::Popup, 0, d.text, {}, true, FromResource(d.children)});
+        break;
+    }
+  }
+  return menu;
+}
 
 }  // namespace
 
-ContextMenuItems LeftFileMenuResource(bool japanese) {
-  if (japanese)
-    return {CommandItem(ID_TOOL_CONVERT, "一括変換 ..."), SeparatorItem(),
-            CommandItem(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"), SeparatorItem(), ShellPopupItem()};
-  return {CommandItem(ID_TREE_OPEN, "Open"), SeparatorItem(), ShellPopupItem()};
-}
+ContextMenuItems LeftFileMenuResource(bool japanese) { return FromResource(TreeFileMenuResource(japanese)); }
 
 ContextMenuItems* FindMenuItem(ContextMenuItems& menu, const std::string& text, size_t& position) {
   for (size_t i = 0; i < menu.size(); ++i) {
@@ -88,7 +94,7 @@ ContextMenuItems CShellContextMenu::BuildMenu(ContextMenuItems menu, bool bCtrl)
   ContextMenuItems* target = &menu;
   size_t position = menu.size();
   size_t shellPos = 0;
-  if (ContextMenuItems* holder = FindMenuItem(menu, kShellPopup, shellPos)) {
+  if (ContextMenuItems* holder = FindMenuItem(menu, SHELL_POPUP_TEXT, shellPos)) {
     if (!bCtrl) {
       target = holder;
       position = shellPos;

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,4 +87,73 @@ TEST(AtomicFile, AWriterKilledHalfwayLeavesNothingBehind) {
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.bin"});
   const std::string now = test::ReadFile(target);
   EXPECT_TRUE(now == "old" || now == bytes);
+}
+
+TEST(AtomicFile, TemporaryNamesTellTheirWriter) {
+  struct Case {
+    std::string name;
+    std::optional<pid_t> writer;
+  } cases[] = {
+      {".quorvin-4242-aZ09bc", 4242},  {".quorvin-1-abcdef", 1},
+      {".quorvin-4242-abcde", {}},     {".quorvin-4242-abcdefg", {}},  {".quorvin-4242-abc-de", {}},
+      {".quorvin--abcdef", {}},        {".quorvin-042-abcdef", {}},    {".quorvin-99999999999-abcdef", {}},
+      {".quorvin-abcdef", {}},         {"quorvin-4242-abcdef", {}},    {".quorvin-4242-abcdef.png", {}},
+      {".quorvin-12a-abcdef", {}},     {".quorvin-4242-abc\xE9" "f", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TempFileWriter(c.name), c.writer) << c.name;
+  // The names given out have that form and this process as their writer.
+  test::TempDir dir;
+  std::string temp;
+  ASSERT_EQ(CreateTempBeside(dir.File("out.png"), temp), 0);
+  EXPECT_EQ(TempFileWriter(temp.substr(temp.rfind('/') + 1)), ::getpid()) << temp;
+}
+
+// What a writer killed halfway left in a folder (where the file system has no unnamed
+// files) is removed before the next save there; a user's files and the temporaries of
+// running writers are left alone.
+TEST(AtomicFile, TemporariesOfDeadWritersAreRemovedByTheNextSave) {
+  test::TempDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child), alive = std::to_string(::getppid()), self = std::to_string(::getpid());
+  const time_t twoDaysAgo = ::time(nullptr) - 2 * 24 * 60 * 60;
+  auto age = [](const std::string& path, time_t when) {
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  dir.Write(".quorvin-" + dead + "-abc123", "half");
+  age(dir.Write(".quorvin-" + alive + "-old456", "reused number"), twoDaysAgo);
+  const std::vector<std::string> kept = {
+      ".quorvin-" + alive + "-new789",  // its writer is still at work
+      ".quorvin-" + self + "-own012",   // and so may this process be
+      ".quorvin-" + dead + "-abc12",    // names of another form are the user's
+      ".quorvin-notes",
+      "quorvin-" + dead + "-abc123",
+      ".quorvin-" + dead + "-lnk123",   // a link, not a file
+      ".quorvin-" + dead + "-dir123",   // a folder
+      "out.txt",
+  };
+  for (size_t i = 0; i < 5; ++i) dir.Write(kept[i], "keep");
+  age(dir.File(kept[1]), twoDaysAgo);
+  const std::string linked = dir.Write("linked.txt", "the link's target");
+  ASSERT_EQ(::symlink(linked.c_str(), dir.File(kept[5]).c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.File(kept[6]).c_str(), 0700), 0);
+
+  EXPECT_EQ(WriteFileAtomically(dir.File("out.txt"), "saved"), 0);
+  std::vector<std::string> names = Names(dir.Path());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = kept;
+  expected.push_back("linked.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(test::ReadFile(linked), "the link's target");
+
+  // The batch conversion's temporaries beside its outputs are swept the same way.
+  test::TempDir other;
+  other.Write(".quorvin-" + dead + "-xyz789", "half");
+  std::string temp;
+  ASSERT_EQ(CreateTempBeside(other.File("picture.png"), temp), 0);
+  EXPECT_EQ(Names(other.Path()), std::vector<std::string>{temp.substr(temp.rfind('/') + 1)});
 }

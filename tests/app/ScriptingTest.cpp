@@ -401,3 +401,28 @@ TEST(Scripting, ViewerKeysTurnPagesZoomAndLeave) {
   EXPECT_NE(::stat(run.Home().File("after.json").c_str(), &st), 0) << "Ctrl+Q did not end the program";
 }
 
+
+// The file-type page worked with the keys, in either language: the ticked types offer
+// "Open with Quorvin", an unticked one no longer does, and the user's default stays first.
+TEST(Scripting, OptionsTickAndUntickATypeFromTheKeyboard) {
+  for (const char* lang : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    ProgramRun run;
+    run.Home().Write(".config/mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop\n");
+    const std::string list = run.Home().File(".config/mimeapps.list");
+    const auto line = [&](const std::string& type) {
+      const std::string text = test::ReadFile(list);
+      const size_t at = text.find("\n" + type + "=", text.find("[Added Associations]"));
+      return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    // The list opens with the keyboard on the path; two tabs reach the first type, "txt".
+    const QStringList untick = {"--command", "32781", "--key", "Tab", "--key", "Tab", "--key", "Space", "--key", "Return"};
+    QJsonObject s = run.State(untick, lang);
+    EXPECT_TRUE(s["dialog"].toObject().isEmpty()) << "the sheet did not close with OK";
+    EXPECT_EQ(line("text/plain").find("quorvin-open-with.desktop"), std::string::npos) << line("text/plain");
+    EXPECT_NE(line("image/png").find("quorvin-open-with.desktop"), std::string::npos) << line("image/png");
+    s = run.State(untick, lang);  // the same keys tick it again
+    EXPECT_NE(line("text/plain").find("quorvin-open-with.desktop"), std::string::npos) << line("text/plain");
+    EXPECT_NE(test::ReadFile(list).find("[Default Applications]\ntext/plain=editor.desktop\n"), std::string::npos);
+  }
+}

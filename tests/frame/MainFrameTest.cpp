@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -14,13 +16,20 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include "frame/HelpWindow.h"
 #include "tree/LeftView.h"
 
 #include "TestSupport.h"
 #include "../framewidgets/Screenshots.h"
 #include "app/FileTypes.h"
+#include "app/MessageBox.h"
 #include "app/QuorvinApp.h"
 #include "app/SplashWnd.h"
 #include "frame/CommandRouter.h"
@@ -505,7 +514,7 @@ TEST_F(FrameTest, ContextMenusCopyAPopupOfTheMainMenu) {
   ASSERT_NE(menu, nullptr);
   QStringList ids;
   for (QAction* a : menu->actions()) ids << (a->isSeparator() ? "-" : QString::number(a->data().toInt()));
-  EXPECT_EQ(ids.join(","), "57643,-,57635,57634,57637,-,57642,-,57636,57656,32849");
+  EXPECT_EQ(ids.join(","), "57643,-,57635,57634,57637,-,57642,-,57636,57656,32849,-,32880");
   EXPECT_EQ(Frame()->CreatePopupFromMainMenu(9, Frame()), nullptr);
 }
 
@@ -599,4 +608,153 @@ TEST_F(FrameTest, SwitchingTheViewKindLeavesNothingOfThePreviousFile) {
   ClickKind(VIEW_IMAGE);
   EXPECT_EQ(Frame()->GetZoomText(), "100%");
   EXPECT_EQ(Frame()->GetStatusText(1), size);
+}
+
+namespace {
+
+std::string TrashFolder() { return std::string(std::getenv("XDG_DATA_HOME")) + "/Trash"; }
+
+bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
+
+// The file in the trash that came from the path, by the trash's records; empty when none.
+std::string InTrash(const std::string& path) {
+  const std::string want =
+      "Path=" + QUrl::toPercentEncoding(QString::fromStdString(path), "/").toStdString() + "\n";
+  const QDir info(QString::fromStdString(TrashFolder() + "/info"));
+  for (const QString& name : info.entryList({"*.trashinfo"}, QDir::Files)) {
+    const std::string record = test::ReadFile(info.filePath(name).toStdString());
+    if (record.rfind("[Trash Info]\n", 0) == 0 && record.find(want) != std::string::npos)
+      return TrashFolder() + "/files/" + name.chopped(10).toStdString();
+  }
+  return {};
+}
+
+// Answers the confirmation that the next step brings up with a key, as the user does.
+void AnswerNextMessageBox(Qt::Key key) {
+  QTimer::singleShot(0, [key] {
+    if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, key);
+  });
+}
+
+}  // namespace
+
+TEST_F(FrameTest, DeleteMovesTheShownPictureToTheTrashAfterAsking) {
+  ClickKind(VIEW_IMAGE);
+  ASSERT_TRUE(Tree()->hasFocus());
+  ASSERT_TRUE(Frame()->QueryCommand(ID_FILE_TRASH).bEnabled);
+
+  // Escape in the confirmation keeps the file where it is.
+  g_bUnattended = false;
+  AnswerNextMessageBox(Qt::Key_Escape);
+  Type(Qt::Key_Delete, Qt::NoModifier);
+  g_bUnattended = true;
+  EXPECT_TRUE(Exists(m_image));
+  EXPECT_EQ(InTrash(m_image), "");
+  EXPECT_EQ(Doc()->GetPathName(), m_image);
+
+  // Agreed: the file is in the trash with its record, and the next file is on show.
+  Frame()->activateWindow();
+  test::ProcessEvents();
+  Tree()->setFocus();
+  Type(Qt::Key_Delete, Qt::NoModifier);
+  EXPECT_EQ(UnattendedMessages().back(), "Move \"a.png\" to the trash?");
+  EXPECT_FALSE(Exists(m_image));
+  const std::string trashed = InTrash(m_image);
+  ASSERT_NE(trashed, "");
+  EXPECT_EQ(test::ReadFile(trashed).substr(1, 3), "PNG");
+  EXPECT_EQ(Doc()->GetPathName(), m_image2);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+  EXPECT_EQ(Tree()->GetSelectedPath(), m_image2);
+}
+
+TEST_F(FrameTest, TheLastFileTrashedShowsItsFolder) {
+  for (const std::string& other : {m_image, m_text, m_media}) std::remove(other.c_str());
+  ClickInTree(m_image2);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+  Type(Qt::Key_Delete, Qt::NoModifier);
+  EXPECT_TRUE(Exists(InTrash(m_image2)));
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  EXPECT_EQ(Tree()->GetSelectedPath(), m_dir.Path());
+}
+
+TEST_F(FrameTest, DeleteInTheFolderViewTrashesTheHotFile) {
+  const std::string folder = m_dir.MakeDir("sub");
+  ClickKind(VIEW_FOLDER);
+  ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+  // Nothing hot: nothing to trash.
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_TRASH).bEnabled);
+  auto* view = dynamic_cast<CFolderView*>(Frame()->GetRightView());
+  ASSERT_NE(view, nullptr);
+  Type(Qt::Key_F6, Qt::NoModifier);
+  ASSERT_TRUE(view->hasFocus());
+  // The first cell is the folder, which never goes to the trash from here.
+  Type(Qt::Key_Right, Qt::NoModifier);
+  ASSERT_EQ(view->HotPath(), folder);
+  EXPECT_FALSE(Frame()->QueryCommand(ID_FILE_TRASH).bEnabled);
+  Type(Qt::Key_Right, Qt::NoModifier);
+  ASSERT_EQ(view->HotPath(), m_image);
+  Type(Qt::Key_Delete, Qt::NoModifier);
+  EXPECT_FALSE(Exists(m_image));
+  EXPECT_TRUE(Exists(InTrash(m_image)));
+  view = dynamic_cast<CFolderView*>(Frame()->GetRightView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->m_items.size(), 4u);
+  EXPECT_EQ(view->HotPath(), m_image2);
+}
+
+TEST_F(FrameTest, ATrashThatFailsSaysWhyAndKeepsTheFile) {
+  const std::string locked = m_dir.MakeDir("locked");
+  const std::string path = locked + "/c.png";
+  ASSERT_TRUE(test::Quarters(8, 8).save(QString::fromStdString(path)));
+  Open(path);
+  ASSERT_EQ(Doc()->GetPathName(), path);
+  Frame()->GetRightView()->Widget()->setFocus();
+  ::chmod(m_dir.Path().c_str(), 0755);
+  ::chmod(locked.c_str(), 0555);
+  {
+    test::AsOrdinaryUser user;
+    ASSERT_TRUE(user.Active());
+    Type(Qt::Key_Delete, Qt::NoModifier);
+  }
+  ::chmod(locked.c_str(), 0755);
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(InTrash(path), "");
+  EXPECT_NE(UnattendedMessages().back().indexOf("could not be moved to the trash; nothing was deleted"), -1)
+      << UnattendedMessages().back().toStdString();
+  EXPECT_EQ(Doc()->GetPathName(), path);
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_IMAGE);
+}
+
+TEST_F(FrameTest, BackspaceTurnsBackAPictureButGoesUpFromTheTree) {
+  ClickInTree(m_image2);
+  ASSERT_TRUE(Tree()->hasFocus());
+  Frame()->GetRightView()->Widget()->setFocus();
+  Type(Qt::Key_Backspace, Qt::NoModifier);
+  EXPECT_EQ(Doc()->GetPathName(), m_image);
+  Tree()->setFocus();
+  Type(Qt::Key_Backspace, Qt::NoModifier);
+  EXPECT_EQ(Tree()->GetSelectedPath(), m_dir.Path());
+  EXPECT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
+}
+
+TEST_F(FrameTest, EveryControlHasAnAccessibleNameAndDescription) {
+  // Every widget the keyboard or the mouse can work, in each view as a user reaches it.
+  for (int kind : {VIEW_FOLDER, VIEW_IMAGE, VIEW_TEXT, VIEW_MEDIA}) {
+    ClickKind(kind);
+    ASSERT_EQ(Frame()->ViewKind(), kind);
+    if (kind == VIEW_TEXT) Type(Qt::Key_F, Qt::ControlModifier);  // the find bar
+    for (QWidget* w : Frame()->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->isWindow()) continue;
+      const bool control = w->focusPolicy() != Qt::NoFocus || qobject_cast<QAbstractButton*>(w);
+      if (!control) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+      ASSERT_NE(a, nullptr) << w->metaObject()->className();
+      const std::string what = std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() +
+                               " in view kind " + std::to_string(kind) + " [" +
+                               a->text(QAccessible::Name).toStdString() + "|" +
+                               a->text(QAccessible::Description).toStdString() + "]";
+      EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty()) << what;
+      EXPECT_FALSE(a->text(QAccessible::Description).trimmed().isEmpty()) << what;
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
 #include <QMenu>
@@ -241,6 +242,13 @@ TEST_P(MenuLookTest, ToolBarsCarryTheirImages) {
       EXPECT_EQ(qAlpha(normal.pixel(0, 19)), 0) << "key colour masked";
       if (band != 3) EXPECT_NE(normal, hot) << a->data().toInt();
       EXPECT_NE(normal, disabled) << a->data().toInt();
+      // On a screen of twice the density the button shows the finer drawing.
+      for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Disabled}) {
+        if (band == 3 && mode == QIcon::Active) continue;
+        const QImage dense = icon.pixmap(QSize(22, 20), 2.0, mode).toImage();
+        EXPECT_EQ(dense.size(), QSize(44, 40)) << a->data().toInt();
+        EXPECT_NE(dense, icon.pixmap(QSize(22, 20), mode).toImage().scaled(44, 40)) << a->data().toInt();
+      }
     }
     KeepScreenshot(bar->grab().toImage(), QString("bar-%1-%2").arg(Lang()).arg(band));
   }
@@ -273,6 +281,34 @@ TEST_P(MenuLookTest, EnabledItemsShowTheirColourIcons) {
       }
     EXPECT_GT(coloured, 8) << id;
   }
+}
+
+TEST_P(MenuLookTest, MenuImagesAreDrawnFinerOnDenseScreens) {
+  const COwnerDrawMenu& menus = COwnerDrawMenu::Instance();
+  const MenuImageRef zoomIn = menus.LookupIcon(ID_ZOOM_IN, false).normal;
+  ASSERT_FALSE(zoomIn.IsNull());
+  const QImage one = menus.MenuImage(zoomIn), two = menus.MenuImage(zoomIn, 2);
+  EXPECT_EQ(two.size(), QSize(32, 30));
+  EXPECT_EQ(two.deviceIndependentSize(), QSizeF(one.size()));
+  // An item drawn at twice the density carries the finer image in its icon column.
+  MenuDrawItem item;
+  item.nCmd = ID_ZOOM_IN;
+  item.text = "Zoom in";
+  item.bEnabled = true;
+  item.cx = 120;
+  item.cy = 20;
+  const QImage drawn = menus.DrawItem(item, QFont(), MenuColours::FromPalette(QApplication::palette()), 2.0);
+  ASSERT_EQ(drawn.size(), QSize(240, 40));
+  const QImage column = drawn.copy(4, (20 - 16) / 2 * 2, 32, 30).convertToFormat(QImage::Format_RGB32);
+  int same = 0, opaque = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (qAlpha(two.pixel(x, y)) == 255) {
+        ++opaque;
+        same += column.pixel(x, y) == (two.pixel(x, y) | 0xFF000000u);
+      }
+  ASSERT_GT(opaque, 100);
+  EXPECT_EQ(same, opaque);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, MenuLookTest, ::testing::Values(false, true),

@@ -165,6 +165,19 @@ TEST(BarImagesTest, EveryStripIsThereInItsSize) {
   }
   EXPECT_TRUE(LoadBitmapStrip(999).isNull());
   EXPECT_FALSE(ApplicationIcon().pixmap(48, 48).isNull());
+
+  // For dense screens every strip is drawn again at twice the size: a finer drawing of the
+  // same images, not the small one with its pixels doubled.
+  std::vector<int> all = MenuImageLists();
+  for (auto [id, n] : bars) all.push_back(id);
+  for (int id : all) {
+    const QImage one = LoadBitmapStrip(id), two = LoadBitmapStrip(id, 2);
+    ASSERT_FALSE(two.isNull()) << id;
+    EXPECT_EQ(two.size(), one.size() * 2) << id;
+    EXPECT_EQ(two.devicePixelRatio(), 2.0) << id;
+    EXPECT_EQ(two.deviceIndependentSize(), QSizeF(one.size())) << id;
+    EXPECT_NE(two, one.scaled(one.size() * 2)) << id;
+  }
   EXPECT_FALSE(QImage(APP_ICON_PATH).isNull());
 }
 

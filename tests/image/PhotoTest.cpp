@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QLabel>
 #include <QProcess>
@@ -62,13 +64,15 @@ bool Near(QRgb a, QRgb b, int tolerance = 12) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// Which quarter colour sits in each corner: top-left, top-right, bottom-left, bottom-right.
+// Which quarter colour sits in each corner: top-left, top-right, bottom-left, bottom-right. A
+// colour counts by its clearly strongest channel, as encoders and RAW development shift shades.
 std::string Corners(const QImage& img) {
   auto name = [&](int x, int y) {
     const QRgb c = img.pixel(x, y);
-    if (Near(c, qRgb(220, 0, 0), 60)) return 'r';
-    if (Near(c, qRgb(0, 0, 220), 60)) return 'b';
-    if (Near(c, qRgb(0, 160, 0), 60)) return 'g';
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    if (r > g + 80 && r > b + 80) return 'r';
+    if (b > r + 80 && b > g + 80) return 'b';
+    if (g > r + 80 && g > b + 80) return 'g';
     return '?';
   };
   const int w = img.width() - 3, h = img.height() - 3;
@@ -114,17 +118,54 @@ struct ExifDir {
   size_t Size() const { return At(0).size(); }
 };
 
-// A DNG whose raw data is blank and whose preview is the JPEG (the first directory declares
-// another size, as the preview's own header is what counts).
-std::string Dng(const std::string& preview) {
-  const uint32_t w = 128, h = 96;
-  const std::string raw(w * h * 2, '\0');
+// A DNG of w × h sensor cells (RGGB) that see the quarters picture: at each cell a high value
+// when the cell's colour is the quarter's, a low one otherwise. With a preview the first
+// directory holds it and the sensor data sits in a sub-directory; without, the first directory
+// is the sensor data.
+std::string Dng(const std::string& preview, int orientation = 1, uint32_t w = 128, uint32_t h = 96) {
+  std::string raw;
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const char quarter = y >= h / 2 ? 'G' : (x < w / 2 ? 'R' : 'B');
+      const char cell = (y % 2) ? ((x % 2) ? 'B' : 'G') : ((x % 2) ? 'G' : 'R');
+      raw += ExifDir::Le16(cell == quarter ? 50000 : 3000);
+    }
   auto shorts = [](std::initializer_list<uint32_t> v) {
     std::string d;
     for (uint32_t x : v) d += ExifDir::Le16(x);
     return d;
   };
   ExifDir ifd0, sub;
+  auto sensor = [&](ExifDir& dir, uint32_t rawAt) {
+    dir.Long(254, 0);
+    dir.Long(256, w);
+    dir.Long(257, h);
+    dir.Short(258, 16);
+    dir.Short(259, 1);
+    dir.Short(262, 32803);
+    dir.Long(273, rawAt);
+    dir.Short(277, 1);
+    dir.Long(278, h);
+    dir.Long(279, uint32_t(raw.size()));
+    dir.entries.push_back({33421, 3, 2, shorts({2, 2})});
+    dir.entries.push_back({33422, 1, 4, std::string("\0\1\1\2", 4)});
+  };
+  auto camera = [&](ExifDir& dir) {
+    dir.Ascii(271, "Canon");
+    dir.Ascii(272, "Test DNG");
+    dir.Short(274, uint16_t(orientation));
+    dir.entries.push_back({50706, 1, 4, std::string("\1\4\0\0", 4)});
+  };
+  if (preview.empty()) {
+    auto fill = [&](uint32_t rawAt) {
+      ifd0.entries.clear();
+      sensor(ifd0, rawAt);
+      camera(ifd0);
+    };
+    fill(0);
+    fill(8 + uint32_t(ifd0.Size()));
+    return std::string("II*\0", 4) + ExifDir::Le32(8) + ifd0.At(8) + raw;
+  }
   auto fill = [&](uint32_t subAt, uint32_t previewAt, uint32_t rawAt) {
     ifd0.entries.clear();
     sub.entries.clear();
@@ -134,25 +175,12 @@ std::string Dng(const std::string& preview) {
     ifd0.entries.push_back({258, 3, 3, shorts({8, 8, 8})});
     ifd0.Short(259, 7);
     ifd0.Short(262, 6);
-    ifd0.Ascii(271, "Canon");
-    ifd0.Ascii(272, "Test DNG");
     ifd0.Long(273, previewAt);
     ifd0.Short(277, 3);
     ifd0.Long(279, uint32_t(preview.size()));
     ifd0.Long(330, subAt);
-    ifd0.entries.push_back({50706, 1, 4, std::string("\1\4\0\0", 4)});
-    sub.Long(254, 0);
-    sub.Long(256, w);
-    sub.Long(257, h);
-    sub.Short(258, 16);
-    sub.Short(259, 1);
-    sub.Short(262, 32803);
-    sub.Long(273, rawAt);
-    sub.Short(277, 1);
-    sub.Long(278, h);
-    sub.Long(279, uint32_t(raw.size()));
-    sub.entries.push_back({33421, 3, 2, shorts({2, 2})});
-    sub.entries.push_back({33422, 1, 4, std::string("\0\1\1\2", 4)});
+    camera(ifd0);
+    sensor(sub, rawAt);
   };
   fill(0, 0, 0);
   const uint32_t subAt = 8 + uint32_t(ifd0.Size()), previewAt = subAt + uint32_t(sub.Size());
@@ -482,14 +510,157 @@ TEST(Photo, ZoomingInOnAPictureAboveTheBudgetShowsItsFullDetail) {
   Imaging::SetDecodeBudget(saved);
 }
 
-TEST(Photo, ACameraRawShowsItsEmbeddedPreview) {
+TEST(Photo, ACameraRawShowsItsPreviewAndItsSensorDataWhereThePreviewFallsShort) {
   test::TempDir dir;
+  // A preview of half the sensor's size: a fitted view or a thumbnail takes it; zoomed past
+  // it, the sensor data is developed.
   const std::string dng = dir.Write("shot.dng", Dng(Jpeg(test::Quarters(64, 48))));
-  const CImage img = CImage::FromFile(dng);
-  EXPECT_EQ(GetImageInfoText(img), "64x48x24b");
-  EXPECT_EQ(Corners(img.Picture()), "rbgg");
+  CImage fitted = CImage::FromBytes(std::make_shared<const std::string>(test::ReadFile(dng)), QSize(64, 48));
+  EXPECT_EQ(GetImageInfoText(fitted), "128x96x24b");
+  EXPECT_DOUBLE_EQ(fitted.HeldScale(), 0.5);
+  EXPECT_EQ(Corners(fitted.Picture()), "rbgg");
   EXPECT_EQ(Corners(CImage::FromFile(dng).Thumbnail(32, 24).Picture()), "rbgg");
-  // A RAW file whose preview is damaged shows nothing.
-  std::string broken = Dng(std::string(300, 'x'));
-  EXPECT_EQ(GetImageInfoText(CImage::FromMemory(broken)), "0x0x0b");
+  EXPECT_TRUE(fitted.EnsureScale(1.0));
+  EXPECT_DOUBLE_EQ(fitted.HeldScale(), 1.0);
+  EXPECT_EQ(Corners(fitted.Picture()), "rbgg") << "developed";
+
+  // No preview, a letterboxed one or a damaged one: developed, turned by the file's orientation,
+  // at half size where that is detail enough.
+  QImage letterbox(64, 64, QImage::Format_RGB32);
+  letterbox.fill(Qt::black);
+  QPainter(&letterbox).drawImage(0, 8, test::Quarters(64, 48));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* info;
+    const char* corners;
+  } rows[] = {
+      {"bare.dng", Dng({}), "128x96x24b", "rbgg"},
+      {"letterboxed.dng", Dng(Jpeg(letterbox)), "128x96x24b", "rbgg"},
+      {"damaged.dng", Dng(std::string(300, 'x')), "128x96x24b", "rbgg"},
+      {"sideways.dng", Dng({}, 6), "96x128x24b", "grgb"},
+  };
+  for (const auto& r : rows) {
+    const std::string path = dir.Write(r.name, r.bytes);
+    const CImage lazy = CImage::FromFile(path);
+    EXPECT_EQ(GetImageInfoText(lazy), r.info) << r.name;
+    EXPECT_EQ(Corners(lazy.Picture()), r.corners) << r.name;
+    EXPECT_DOUBLE_EQ(lazy.HeldScale(), 1.0) << r.name;
+    const CImage half = CImage::FromBytes(std::make_shared<const std::string>(r.bytes), QSize(48, 48));
+    EXPECT_DOUBLE_EQ(half.HeldScale(), 0.5) << r.name;
+    EXPECT_EQ(Corners(half.Picture()), r.corners) << r.name;
+    const Imaging::Preview preview = Imaging::PreviewFromFile(path, 32);
+    EXPECT_EQ(Corners(preview.picture), r.corners) << r.name;
+  }
+  // Cut short, the sensor data is not there to develop: nothing shown, and no crash.
+  const std::string bare = Dng({});
+  for (size_t keep : {bare.size() / 2, size_t(300), size_t(40)})
+    EXPECT_EQ(GetImageInfoText(CImage::FromMemory(bare.substr(0, keep))), "0x0x0b") << keep;
+}
+
+namespace {
+
+// A HEIF photo made from a JPEG whose EXIF block says orientation 6: heif-enc keeps the block,
+// but in a HEIF file only the item's own properties turn the picture.
+std::string HeifWithStaleExif(const test::TempDir& dir) {
+  const std::string jpeg = dir.Write("sideways.jpg", WithOrientation(Jpeg(test::Quarters(60, 40)), 6));
+  const std::string heic = dir.File("plain.heic");
+  if (!Tool("heif-enc", {"-q", "95", QString::fromStdString(jpeg), "-o", QString::fromStdString(heic)})) return {};
+  return test::ReadFile(heic);
+}
+
+// The turns and mirrors a HEIF file can declare, with the picture they give (as libheif reads
+// the mirror axis: 0 top to bottom, 1 left to right).
+struct HeifRow {
+  const char* name;
+  std::initializer_list<test::HeifProperty> properties;
+  int width, height;
+  const char* corners;
+};
+const HeifRow HEIF_ROWS[] = {
+    {"none.heic", {}, 60, 40, "rbgg"},
+    {"left.heic", {{"irot", 1}}, 40, 60, "bgrg"},
+    {"right.heic", {{"irot", 3}}, 40, 60, "grgb"},
+    {"half.heic", {{"irot", 2}}, 60, 40, "ggbr"},
+    {"mirror.heic", {{"imir", 1}}, 60, 40, "brgg"},
+    {"flip.heic", {{"imir", 0}}, 60, 40, "ggrb"},
+    {"left-mirror.heic", {{"irot", 1}, {"imir", 1}}, 40, 60, "gbgr"},
+};
+
+// Where the strongly coloured pixels of a screenshot are, inside the area.
+QRect ColouredPart(const QImage& shot, QRect area) {
+  QRect found;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.saturation() > 200 && c.value() > 100) found |= QRect(x, y, 1, 1);
+    }
+  return found;
+}
+
+}  // namespace
+
+TEST(Photo, HeifTurnsAndMirrorsAreAppliedOnce) {
+  test::TempDir dir;
+  const std::string plain = HeifWithStaleExif(dir);
+  ASSERT_FALSE(plain.empty());
+  for (const HeifRow& r : HEIF_ROWS) {
+    const std::string path = dir.Write(r.name, test::WithHeifProperties(plain, r.properties));
+    const std::string size = std::to_string(r.width) + "x" + std::to_string(r.height);
+    const CImage lazy = CImage::FromFile(path);
+    EXPECT_EQ(GetImageInfoText(lazy), size + "x24b") << r.name << ": before the pixels are decoded";
+    EXPECT_EQ(Corners(lazy.Picture()), r.corners) << r.name;
+    EXPECT_EQ(Corners(CImage::FromFile(path).Thumbnail(r.width / 2, r.height / 2).Picture()), r.corners) << r.name;
+    // The folder grid's road.
+    const Imaging::Preview preview = Imaging::PreviewFromFile(path, 30);
+    EXPECT_EQ(QSize(preview.width, preview.height), QSize(r.width, r.height)) << r.name;
+    EXPECT_EQ(preview.picture.size(), QSize(r.width, r.height).scaled(30, 30, Qt::KeepAspectRatio)) << r.name;
+    EXPECT_EQ(Corners(preview.picture), r.corners) << r.name;
+    const Imaging::Preview probe = Imaging::ProbeFile(path);
+    EXPECT_EQ(QSize(probe.width, probe.height), QSize(r.width, r.height)) << r.name;
+    // Saved, it stays as shown (no orientation left to turn it again) and turns start from it.
+    CImage img = CImage::FromFile(path);
+    const std::string saved = dir.File(std::string(r.name) + ".jpg");
+    ASSERT_EQ(img.Save(saved, "image/jpeg", 95), Imaging::SaveStatus::Ok);
+    EXPECT_EQ(Corners(CImage::FromFile(saved).Picture()), r.corners) << r.name << " saved";
+    img.RotateFlip(Imaging::Rotate90FlipNone);
+    img.RotateFlip(Imaging::Rotate270FlipNone);
+    EXPECT_EQ(Corners(img.Picture()), r.corners) << r.name << " turned and back";
+  }
+}
+
+TEST(Photo, AHeifTurnedByItsPropertiesIsShownConvertedAndThumbnailedUpright) {
+  test::TempDir home;
+  const std::string plain = HeifWithStaleExif(home);
+  ASSERT_FALSE(plain.empty());
+  const std::string photos = home.MakeDir("photos");
+  const std::string left = home.Write("photos/left.heic", test::WithHeifProperties(plain, {{"irot", 1}}));
+  home.Write("photos/none.heic", plain);
+  const std::string shot = home.File("shot.png");
+  const QJsonObject s = test::ScriptedState(QUORVIN_BINARY, home,
+                                            {"--geometry", "800x600", "--select", QString::fromStdString(left),
+                                             "--command", "32799", "--screenshot", QString::fromStdString(shot)});
+  const QJsonObject picture = s["picture"].toObject();
+  EXPECT_EQ(picture["imageSize"].toArray(), (QJsonArray{40, 60}));
+  EXPECT_EQ(s["status"].toArray()[1].toString(), "40x60x24b");
+  // At 100 % in the pane right of the tree: a 40 × 60 picture, blue top left.
+  const QImage screen(QString::fromStdString(shot));
+  ASSERT_FALSE(screen.isNull());
+  const QRect part = ColouredPart(screen, QRect(300, 80, 480, 480));
+  EXPECT_EQ(part.size(), QSize(40, 60)) << s["zoomText"].toString().toStdString();
+  EXPECT_EQ(Corners(screen.copy(part)), "bgrg");
+
+  const QJsonObject folder = test::ScriptedState(QUORVIN_BINARY, home, {"--select", QString::fromStdString(photos)})["folder"].toObject();
+  std::map<QString, QJsonArray> thumbs;
+  for (const QJsonValue& v : folder["items"].toArray()) thumbs[v.toObject()["name"].toString()] = v.toObject()["thumb"].toArray();
+  EXPECT_EQ(thumbs["left.heic"], (QJsonArray{40, 60}));
+  EXPECT_EQ(thumbs["none.heic"], (QJsonArray{60, 40}));
+
+  QProcess convert;
+  convert.start(QUORVIN_BINARY, {"--convert", QString::fromStdString(photos), "--to", QString::fromStdString(home.File("out")),
+                                 "--format", "png"});
+  ASSERT_TRUE(convert.waitForFinished(60000));
+  EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardOutput().toStdString();
+  EXPECT_EQ(Corners(CImage::FromFile(home.File("out/left.png")).Picture()), "bgrg");
+  EXPECT_EQ(Corners(CImage::FromFile(home.File("out/none.png")).Picture()), "rbgg");
 }

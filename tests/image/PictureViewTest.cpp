@@ -366,11 +366,13 @@ TEST_F(PictureViewTest, TheContextMenuIsCopiedFromTheMainMenu) {
                                    ID_IMAGE_MIRROR_VERTICAL, 0, ID_VIEW_FULLSCREEN, 0, ID_FILE_FIRST,
                                    ID_FILE_PREVIOUS, ID_FILE_NEXT, ID_FILE_LAST, 0, ID_FILE_SAVE_AS};
   std::vector<int> windowed = common;
-  windowed.insert(windowed.end(), {0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW});
+  windowed.insert(windowed.end(), {0, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, 0, ID_FILE_TRASH});
   EXPECT_EQ(ids(), windowed);
   m_fx.Frame()->ToggleFullScreen();
   test::ProcessEvents();
-  EXPECT_EQ(ids(), common) << "no print entries in full screen";
+  std::vector<int> full = common;
+  full.insert(full.end(), {0, ID_FILE_TRASH});
+  EXPECT_EQ(ids(), full) << "no print entries in full screen";
   m_fx.Frame()->LeaveFullScreen();
 }
 

@@ -36,6 +36,14 @@ TEST(MediaImages, StripsAndMasks) {
   const QImage thumb = MaskImage(LoadMediaBitmap(IDB_POS_THUMB), TRANSPARENT_FROM_PIXEL, 0, 0);
   EXPECT_EQ(qAlpha(thumb.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(thumb.pixel(11, 5)), 255);
+  // Drawn again, not enlarged, for a screen of twice the density.
+  for (int id : {IDB_BUTTONS_IN, IDB_STEP_NORMAL, IDB_POS_THUMB, IDB_VOL_CHANNEL}) {
+    const QImage one = LoadMediaBitmap(id), two = LoadMediaBitmap(id, 2);
+    EXPECT_EQ(two.size(), one.size() * 2) << id;
+    EXPECT_EQ(two.deviceIndependentSize(), QSizeF(one.size())) << id;
+    EXPECT_NE(two, one.scaled(one.size() * 2)) << id;
+  }
+  EXPECT_EQ(LoadStripImage(IDB_BUTTONS_OUT, 26, 0, 2).deviceIndependentSize(), QSizeF(26, 26));
   // Images 5 and 6 are unused: nothing but the transparent colour.
   const QImage unused = MaskImage(LoadStripImage(IDB_BUTTONS_IN, 26, 5), MEDIA_TRANSPARENT);
   for (int y = 0; y < 26; y += 5)
@@ -127,6 +135,28 @@ TEST_F(SliderTest, ChannelStretchesWithTheWidthOnlyWhenAsked) {
   volume.SetPos(100);
   const QImage high = volume.grab().toImage();
   EXPECT_NE(low.pixel(50, 13), high.pixel(50, 13));
+}
+
+TEST(BitmapSliderAtTwiceTheDensity, KeepsItsSizeAndThumbPlaces) {
+  // Images of a denser screen change nothing of the control's geometry.
+  CBitmapSlider one(1), two(2);
+  for (auto [slider, scale] : {std::pair{&one, 1}, std::pair{&two, 2}}) {
+    slider->SetBitmapChannel(LoadMediaBitmap(IDB_VOL_CHANNEL, scale), LoadMediaBitmap(IDB_VOL_CHANNEL_ACTIVE, scale), false, 0);
+    slider->SetBitmapThumb(LoadMediaBitmap(IDB_VOL_THUMB, scale), LoadMediaBitmap(IDB_VOL_THUMB_ACTIVE, scale), true,
+                           TRANSPARENT_FROM_PIXEL);
+    slider->SetRange(0, 100);
+    slider->SetPos(40);
+  }
+  EXPECT_EQ(two.size(), one.size());
+  EXPECT_EQ(two.ChannelWidth(), one.ChannelWidth());
+  EXPECT_EQ(two.ThumbCentre(), one.ThumbCentre());
+  // Drawn at 1x, the finer images come out close to the plain ones.
+  const QImage a = one.grab().toImage(), b = two.grab().toImage();
+  ASSERT_EQ(a.size(), b.size());
+  int far = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) far += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 96;
+  EXPECT_LT(far, a.width() * a.height() / 10);
 }
 
 TEST(BitmapSpin, HalvesProposeOppositeSteps) {

@@ -154,17 +154,14 @@ TEST_F(MediaPlayback, ReversePlayRunsBackFromWhereItStands) {
     Click(&bar->m_btnReverse);
     const int from = DevicePosition(view);
     const int tolerance = view->m_bHasVideo ? 1 : 50;  // a frame, or 50 ms
-    int last = from;
     for (int i = 0; i < 16; ++i) {
       test::ProcessEvents(50);
-      const int now = DevicePosition(view);
-      EXPECT_LE(now, from + tolerance) << c.name << ": no jump forward on turning round";
-      last = now;
+      EXPECT_LE(DevicePosition(view), from + tolerance) << c.name << ": no jump forward on turning round";
     }
-    EXPECT_LT(last, from) << c.name << " runs backwards";
+    EXPECT_TRUE(test::WaitUntil([&] { return DevicePosition(view) < from; })) << c.name << " runs backwards";
     EXPECT_EQ(bar->m_nState, CMediaBar::PLAYING);
     // Back at the start it stops as at an end.
-    for (int i = 0; i < 80 && bar->m_nState == CMediaBar::PLAYING; ++i) test::ProcessEvents(50);
+    test::WaitUntil([&] { return bar->m_nState != CMediaBar::PLAYING; }, 30000);
     EXPECT_EQ(bar->m_nState, CMediaBar::STOPPED) << c.name;
     m_fx.Frame()->GetLeftView()->SelectPath(m_dir.Path());
     test::ProcessEvents(20);

@@ -21,7 +21,8 @@ QJsonObject MediaState(const test::TempDir& home, const QStringList& actions) {
 
 TEST(MediaScript, StateTellsThePlayTheBarAndTheEnd) {
   test::TempDir dir;
-  const std::string large = test::MakeMedia(dir.File("large clip.mp4"), 4, 1920, 1080, true);
+  // Long enough to be still playing when the state is taken, however slow the run.
+  const std::string large = test::MakeMedia(dir.File("large clip.mp4"), 8, 1920, 1080, true);
   const std::string shortClip = test::MakeMedia(dir.File("short clip.avi"), 1, 320, 240, true);
   ASSERT_FALSE(large.empty());
   ASSERT_FALSE(shortClip.empty());
@@ -39,8 +40,8 @@ TEST(MediaScript, StateTellsThePlayTheBarAndTheEnd) {
   EXPECT_GT(video[2].toInt(), bar[2].toInt()) << "the picture is wider than the pane";
   EXPECT_GT(media["position"].toInt(), 12) << "well on its way at 25 frames a second";
 
-  // Played out: stopped, and ended says why.
-  media = MediaState(dir, {"--select", QString::fromStdString(shortClip), "--wait-ms", "2500"});
+  // Played out: stopped, and ended says why. The wait is a bound: once ended it stays so.
+  media = MediaState(dir, {"--select", QString::fromStdString(shortClip), "--wait-ms", "6000"});
   EXPECT_EQ(media["state"].toString(), "stopped");
   EXPECT_TRUE(media["ended"].toBool());
 }

@@ -5,8 +5,11 @@
 #include <QColor>
 #include <QImage>
 #include <QJsonObject>
+#include <functional>
 #include <QStringList>
 #include <QString>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -65,6 +68,16 @@ QImage Quarters(int w, int h);
 // A picture of one colour encoded in the format ("JPEG", "PNG", ...) at quality 90.
 std::string EncodedPicture(int w, int h, QColor colour, const char* format);
 
+// A HEIF file (as heif-enc writes it: one meta box ahead of the data) with transforming
+// properties added to its primary item, applied in the order given: "irot" (value: quarter
+// turns counter-clockwise) or "imir" (value: the mirror axis). Empty, and a test failure, when
+// the file's boxes are not laid out as expected.
+struct HeifProperty {
+  const char* type;
+  uint8_t value;
+};
+std::string WithHeifProperties(const std::string& heif, std::initializer_list<HeifProperty> properties);
+
 // Runs the scripted program (binary) with the actions and "--state FILE" in a home of its own
 // (HOME and the XDG folders inside home), offscreen, and answers the state it wrote. The run's
 // exit code and error output go to the test's failures.
@@ -72,5 +85,9 @@ QJsonObject ScriptedState(const char* binary, const TempDir& home, const QString
 
 // Runs pending events for a moment.
 void ProcessEvents(int ms = 0);
+
+// Runs events until done() holds or ms milliseconds have passed; answers done(). The bound is
+// generous: an instrumented (sanitized) build runs many times slower than a plain one.
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000);
 
 }  // namespace test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,21 @@ TEST(CaretFollow, NoLinesLeavesOnlyTheStoredPositions) {
   int col = 5, row = 5;
   t.model.HitTest(QPoint(40, 40), col, row);
   EXPECT_EQ(std::make_pair(col, row), std::make_pair(0, 0));
+}
+
+// Lines far from the window (a huge font, a huge text) and columns at the limit give
+// positions clamped far outside the window, never wrapped round into it.
+TEST(CaretFollow, PositionsFarOutsideTheWindowStayOutside) {
+  Text t(Numbered(5000));
+  t.model.m_nLineHeight = 1 << 20;
+  t.Paint(200, 160);
+  EXPECT_EQ(t.model.TextPos(0, 4096).y(), 1 << 30);
+  t.model.OnScroll(true, SB_BOTTOM);
+  EXPECT_GE(t.model.FirstVisibleLine(), 4999);
+  EXPECT_EQ(t.model.TextPos(0, 0).y(), -(1 << 30));
+  EXPECT_EQ(t.model.m_ptCaret.y(), -(1 << 30));  // the caret stayed on line 0
+  t.model.m_nCaretCol = INT_MAX;
+  EXPECT_EQ(t.model.RowColTexts(false).second, "2147483648 col");
 }
 
 TEST(HitTest, RowsAndColumnsOfAPoint) {

@@ -2,6 +2,9 @@
 // the code-page steps and display text it relies on.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -163,6 +166,43 @@ TEST(LineLayout, PiecesFarOutOnAHugeLineAreTheOnesInTheWindow) {
   EXPECT_EQ(next, width);
   ASSERT_GE(drawn.size(), 100u);
   EXPECT_EQ(drawn, line.substr(line.size() - drawn.size()));
+}
+
+TEST(LineLayout, TabStopsFollowTheSettingWithinBounds) {
+  constexpr int MAX = CLineLayout::MAX_TAB_WIDTH;
+  struct Case {
+    int tabSize, charWidth, width;
+  } cases[] = {
+      {4, 7, 28}, {0, 7, 56}, {-3, 7, 56}, {4, 0, 4},                  // not set: 8 characters
+      {INT_MAX, 8, MAX}, {1 << 20, 1 << 20, MAX}, {INT_MIN, 8, 64},    // damaged settings
+  };
+  for (const Case& c : cases) EXPECT_EQ(TabStopWidth(c.tabSize, c.charWidth), c.width) << c.tabSize << " " << c.charWidth;
+}
+
+// Widths far beyond 32 bits: a line of wide tab cells, and the estimate of a 6 GiB line of
+// which only the first part is measured.
+TEST(LineLayout, WidthsBeyondThirtyTwoBitsStayExact) {
+  CLineLayout layout = MakeLayout(INT_MAX, CodePage::CP_LATIN1);
+  EXPECT_EQ(layout.TabWidth(), CLineLayout::MAX_TAB_WIDTH);
+  const std::string tabs(3000, '\t');
+  const int64_t tabsWidth = int64_t(3000) * CLineLayout::MAX_TAB_WIDTH;
+  EXPECT_EQ(layout.LineWidth(0, tabs + "x"), tabsWidth + 10);
+  EXPECT_EQ(layout.ColumnNearest(0, tabs + "x", tabsWidth + 9), tabs.size() + 1);
+  std::vector<int64_t> starts;
+  layout.ForEachPiece(0, tabs + "x", 2998, 3001, tabsWidth - 5, tabsWidth + 100,
+                      [&](int64_t x, int, const QString&) { starts.push_back(x); });
+  EXPECT_EQ(starts, (std::vector<int64_t>{tabsWidth - CLineLayout::MAX_TAB_WIDTH, tabsWidth}));
+
+  // Pages never touched read as zero bytes and take no memory.
+  const size_t size = size_t(6) << 30;
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  const std::string_view huge(static_cast<const char*>(map), size);
+  bool exact = true;
+  EXPECT_EQ(layout.EstimatedWidth(1, huge, 1 << 16, 0, exact), int64_t(10) * int64_t(size));
+  EXPECT_FALSE(exact);
+  EXPECT_EQ(layout.PrefixWidth(1, huge, 100000), 1000000);
+  ::munmap(map, size);
 }
 
 TEST(CodePageSteps, ShiftJisStepsOverDoubleByteCharacters) {

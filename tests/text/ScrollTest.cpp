@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "text/TextScroll.h"
 
 namespace {
@@ -79,6 +82,43 @@ TEST(ScrollCommands, StepsInUnitsOfTheScale) {
     axis.SetOffset(c.offset);
     EXPECT_EQ(axis.Command(c.code, c.thumb), c.changed) << c.offset << " " << c.code;
     EXPECT_EQ(axis.nOffset, c.expected) << c.offset << " " << c.code;
+  }
+}
+
+// Content of any size, however absurd, keeps the bar in range and every command exact.
+TEST(ScrollRange, ExtremeSizesNeverOverflow) {
+  constexpr int64_t BIG = INT64_MAX;
+  struct Case {
+    int64_t n, v;
+  } cases[] = {{BIG, 0}, {BIG, 1}, {BIG, 40}, {BIG - 1, BIG / 2}, {BIG, BIG}, {int64_t(1) << 62, 3}, {40, BIG}};
+  for (const Case& c : cases) {
+    CScrollAxis axis;
+    axis.SetScrollRange(c.n, c.v);
+    const int64_t last = c.n > c.v ? c.n - c.v : 0;
+    EXPECT_EQ(axis.LastOffset(), last) << c.n << " " << c.v;
+    EXPECT_LE(axis.nMax, 32767);
+    EXPECT_GE(axis.nPage, 1);
+    EXPECT_LE(axis.nPage, 32767);
+    axis.Command(SB_BOTTOM);
+    EXPECT_EQ(axis.nOffset, last);
+    EXPECT_EQ(axis.nPos, axis.nMax);
+    axis.Command(SB_LINEDOWN);
+    axis.Command(SB_PAGEDOWN);
+    EXPECT_EQ(axis.nOffset, last);
+    axis.Command(SB_PAGEUP);
+    EXPECT_GE(axis.nOffset, 0);
+    axis.Command(SB_TOP);
+    axis.Command(SB_LINEUP);
+    EXPECT_EQ(axis.nOffset, 0);
+    axis.Command(SB_LINEDOWN);
+    EXPECT_EQ(axis.nOffset, std::min(axis.nScale, last));
+    if (axis.nMax > 1) {
+      axis.Command(SB_THUMBTRACK, axis.nMax - 1);
+      EXPECT_EQ(axis.nOffset, int64_t(axis.nMax - 1) * axis.nScale);
+      EXPECT_LT(axis.nOffset, last);
+    }
+    axis.Command(SB_THUMBTRACK, INT_MIN);
+    EXPECT_EQ(axis.nOffset, 0);
   }
 }
 

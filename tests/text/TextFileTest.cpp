@@ -99,13 +99,6 @@ protected:
   }
   int LastVisibleLine() const { return Model().FirstVisibleLine() + Model().m_nVisibleRows - 1; }
   std::string Line(int i) const { return std::string(Doc()->m_arrLines[static_cast<size_t>(i)]); }
-  template <class Pred>
-  bool WaitFor(Pred pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) QTest::qWait(10);
-    return pred();
-  }
 };
 
 // Ctrl+End, the scroll bar's end, PageDown and the wheel all end with the last line on the
@@ -268,7 +261,7 @@ TEST_F(TextFileTest, AFileChangedWhileShownKeepsItsTextUntilF5) {
       const std::string temp = m_dir.Write("new.tmp", changed);
       ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
     }
-    ASSERT_TRUE(WaitFor([&] { return Doc()->ChangedOnDisk(); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return Doc()->ChangedOnDisk(); }));
     EXPECT_NE(Frame()->GetStatusText(0).find("changed on disk"), std::string::npos);
     View()->viewport()->repaint();
     ASSERT_EQ(Doc()->m_nLineCount, c.lines);
@@ -315,7 +308,7 @@ TEST_F(TextFileTest, FindBarFindsForwardBackwardByCaseAndWord) {
   };
   auto findWith = [&](QWidget* target, int key, Qt::KeyboardModifiers mods, std::tuple<int, int, int, int> expected) {
     QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
-    EXPECT_TRUE(WaitFor([&] { return selection() == expected; }))
+    EXPECT_TRUE(test::WaitUntil([&] { return selection() == expected; }))
         << "expected " << std::get<0>(expected) << "," << std::get<1>(expected) << " at "
         << std::get<0>(selection()) << "," << std::get<1>(selection()) << " "
         << bar->findChild<QLabel*>("findMessage")->text().toStdString();
@@ -339,7 +332,7 @@ TEST_F(TextFileTest, FindBarFindsForwardBackwardByCaseAndWord) {
   findWith(bar->Field(), Qt::Key_Return, Qt::NoModifier, {11, 0, 16, 0});  // round the end
   bar->Field()->setText("gamma");
   QTest::keyClick(bar->Field(), Qt::Key_Return);
-  EXPECT_TRUE(WaitFor([&] { return bar->findChild<QLabel*>("findMessage")->text() == "Not found"; }));
+  EXPECT_TRUE(test::WaitUntil([&] { return bar->findChild<QLabel*>("findMessage")->text() == "Not found"; }));
   EXPECT_EQ(selection(), std::make_tuple(11, 0, 16, 0));  // the selection stays
   QTest::keyClick(bar->Field(), Qt::Key_Escape);
   EXPECT_FALSE(bar->isVisible());

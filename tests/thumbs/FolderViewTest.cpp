@@ -605,18 +605,23 @@ TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
   EXPECT_TRUE(v->viewport()->rect().contains(last));
   EXPECT_EQ(Frame()->GetStatusText(1), "640x480x24b");
 
-  // The context-menu key opens the entry's menu over the cell.
-  QTimer::singleShot(50, [] {
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  });
+  // The context-menu key opens the entry's menu over the cell; it is closed once seen, however
+  // long it takes to come up.
   bool menuSeen = false;
   QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] { menuSeen = menuSeen || QApplication::activePopupWidget(); });
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      menuSeen = true;
+      popup->close();
+    }
+  });
   probe.start(5);
   QTest::keyClick(v, Qt::Key_Menu);
-  test::ProcessEvents(80);
   probe.stop();
   EXPECT_TRUE(menuSeen);
+  // The window is active again once the menu is gone, however slowly the platform says so.
+  Frame()->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(Frame()));
 
   // Enter opens the hot entry; Backspace in the next grid goes back up.
   QTest::keyClick(v, Qt::Key_Return);
@@ -627,9 +632,8 @@ TEST_F(FolderViewTest, TheKeyboardReachesTheGridMovesTheHotCellOpensAndGoesUp) {
   ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
   View()->setFocus();
   QTest::keyClick(View(), Qt::Key_Backspace);
-  test::ProcessEvents(20);
+  EXPECT_TRUE(test::WaitUntil([&] { return View() && View()->m_strFolder == m_dir.Path(); })) << View()->m_strFolder;
   ASSERT_EQ(Frame()->ViewKind(), VIEW_FOLDER);
-  EXPECT_EQ(View()->m_strFolder, m_dir.Path());
 }
 
 TEST_F(FolderViewTest, EachCellIsAnAccessibleItemWithItsNameAndDescription) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,24 @@ TEST(ThumbnailCache, NewThumbnailsAreStoredWithTheirKeysPrivatelyAndReadBack) {
   EXPECT_EQ(big.picture.size(), QSize(256, 192));
   EXPECT_FALSE(big.cached);
   EXPECT_FALSE(QImage(QString::fromStdString(CachePathOf(photo, 256))).isNull());
+}
+
+// A thumbnail writer killed between creating its temporary file and renaming it leaves the
+// file behind; the next store into that folder removes it.
+TEST(ThumbnailCache, TemporariesOfADeadWriterGoWithTheNextStore) {
+  test::TempDir dir;
+  const std::string photo = dir.Write("photo.png", Encoded(64, 48, QColor(200, 40, 40), "PNG"));
+  const std::string folder = ThumbCache::CacheRoot() + "/normal";
+  ASSERT_TRUE(RunShell("mkdir -p '" + folder + "'"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string stale = folder + "/.quorvin-" + std::to_string(child) + "-Ab12Cd";
+  ASSERT_TRUE(RunShell("echo half > '" + stale + "'"));
+  ASSERT_FALSE(MakeThumbnailPicture(RequestFor(photo)).picture.isNull());
+  EXPECT_FALSE(QImage(QString::fromStdString(CachePathOf(photo))).isNull());
+  EXPECT_NE(::access(stale.c_str(), F_OK), 0);
 }
 
 TEST(ThumbnailCache, ASeededEntryIsUsedOnlyWhileItsKeysMatchTheFile) {

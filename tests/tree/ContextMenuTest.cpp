@@ -76,13 +76,6 @@ std::string Describe(const ContextMenuItems& items) {
   return out;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) test::ProcessEvents(20);
-  return done();
-}
-
 }  // namespace
 
 TEST(ShellContextMenu, MergesTheDesktopsCommandsInlineOrUnderShell) {
@@ -241,7 +234,7 @@ TEST_F(ContextTest, OpenWithStartsTheApplicationOnTheFile) {
   ASSERT_NE(id, 0u);
   EXPECT_EQ(Tree()->ContextMenuHandler().GetShellHelpText(id), "Opens the item with Test Viewer.");
   Tree()->OnContextCommand(static_cast<int>(id));
-  ASSERT_TRUE(WaitFor([] { return ::access(ViewerMarker().c_str(), F_OK) == 0; }));
+  ASSERT_TRUE(test::WaitUntil([] { return ::access(ViewerMarker().c_str(), F_OK) == 0; }));
   EXPECT_EQ(test::ReadFile(ViewerMarker()), path);
 }
 

@@ -1,6 +1,8 @@
 #include "platform/fileio/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +11,10 @@
 #include <cstdio>
 #include <stdio.h>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
 #include <random>
+#include <unordered_set>
 
 namespace {
 
@@ -18,18 +23,41 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// A name beside the target that no other file has: ".quorvin-" and six random letters.
+constexpr std::string_view TEMP_PREFIX = ".quorvin-";
+constexpr size_t TEMP_LETTERS = 6;
+// A temporary file whose writer is gone but whose process number was taken again is
+// recognised by its age.
+constexpr time_t STALE_AGE = 24 * 60 * 60;
+
+bool IsTempLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// A name beside the target that no other file has: ".quorvin-", the writer's process number,
+// "-" and six random letters, so that one left behind by a writer that died can be told.
 std::string TempNameIn(const std::string& folder) {
   static thread_local std::mt19937 random{std::random_device{}()};
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string name = folder + (folder == "/" ? "" : "/") + ".quorvin-";
-  for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+  std::string name = folder + (folder == "/" ? "" : "/");
+  name += TEMP_PREFIX;
+  name += std::to_string(::getpid()) + "-";
+  for (size_t i = 0; i < TEMP_LETTERS; ++i) name += letters[random() % (sizeof letters - 1)];
   return name;
+}
+
+// Removes, once a process, the temporary files that writers which died left in the folder.
+void SweepFolderOnce(const std::string& folder) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> swept;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!swept.insert(folder).second) return;
+  }
+  RemoveStaleTemps(folder);
 }
 
 // A new empty file under a fresh hidden name in the folder, given back in temp; its mode is
 // the one the system gives at creation (0666 less the umask).
 int CreateNamedTemp(const std::string& folder, std::string& temp) {
+  SweepFolderOnce(folder);
   for (int tries = 0; tries < 100; ++tries) {
     temp = TempNameIn(folder);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -105,6 +133,7 @@ int WriteFileAtomically(std::string path, std::string_view bytes) {
   if (exists && S_ISDIR(st.st_mode)) return EISDIR;
   if (exists && IsReadOnlyFile(path)) return EACCES;
   const std::string folder = FolderOf(path);
+  SweepFolderOnce(folder);
   std::string temp;
   const int fd = CreateTemp(folder, temp);
   if (fd < 0) return errno;
@@ -120,8 +149,10 @@ int WriteFileAtomically(std::string path, std::string_view bytes) {
   return err;
 }
 
+int OpenTempBeside(const std::string& target, std::string& temp) { return CreateNamedTemp(FolderOf(target), temp); }
+
 int CreateTempBeside(const std::string& target, std::string& temp) {
-  const int fd = CreateNamedTemp(FolderOf(target), temp);
+  const int fd = OpenTempBeside(target, temp);
   if (fd < 0) return errno;
   if (::close(fd) != 0) {
     const int err = errno;
@@ -130,6 +161,47 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
     return err;
   }
   return 0;
+}
+
+std::optional<pid_t> TempFileWriter(std::string_view name) {
+  if (name.substr(0, TEMP_PREFIX.size()) != TEMP_PREFIX) return std::nullopt;
+  name.remove_prefix(TEMP_PREFIX.size());
+  const size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 10 || name.size() != dash + 1 + TEMP_LETTERS) return std::nullopt;
+  long long pid = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  if (name[0] == '0' || pid > INT_MAX) return std::nullopt;
+  for (char c : name.substr(dash + 1))
+    if (!IsTempLetter(c)) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+int RemoveStaleTemps(const std::string& folder) {
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return 0;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return 0;
+  }
+  int removed = 0;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::optional<pid_t> writer = TempFileWriter(entry->d_name);
+    // Files of this process may be in the middle of being written.
+    if (!writer || *writer == ::getpid()) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    const bool writerGone = ::kill(*writer, 0) != 0 && errno == ESRCH;
+    if (!writerGone && now - st.st_mtime < STALE_AGE) continue;
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {

@@ -137,24 +137,56 @@ struct SourceInfo {
   int orientation = 1;
   bool truncated = false;
   bool displayCopy = false;             // pixels need converting to sRGB for the screen
+  // A camera RAW file developed from its sensor data (the file's bytes), with its preview when
+  // that has the picture's shape; or, when LibRaw cannot develop it, the preview that this
+  // picture is, owning the bytes data points into.
+  const unsigned char* rawData = nullptr;
+  size_t rawSize = 0;
+  RawFile raw;
+  std::shared_ptr<SourceInfo> rawPreview;
 };
 
 void ProbePicture(const unsigned char* data, size_t size, SourceInfo& s);
 
+// A camera RAW file: the sensor data is the picture, its preview serving every decode that needs
+// no more detail than the preview holds.
 void ProbeRaw(const unsigned char* data, size_t size, SourceInfo& s) {
-  RawPreview preview;
-  if (!ExtractRawPreview(data, size, preview)) return;
-  if (!preview.bitmap.isNull()) {
-    s.previewBitmap = preview.bitmap;
-    s.width = preview.bitmap.width();
-    s.height = preview.bitmap.height();
-    s.format = PixelFormat::RGB24;
-  } else {
-    s.preview = std::move(preview.jpeg);
-    ProbePicture(reinterpret_cast<const unsigned char*>(s.preview.data()), s.preview.size(), s);
-    if (s.width <= 0) return;
+  RawFile raw;
+  if (!OpenCameraRaw(data, size, raw)) return;
+  auto preview = std::make_shared<SourceInfo>();
+  if (!raw.bitmap.isNull()) {
+    preview->previewBitmap = raw.bitmap;
+    preview->width = raw.bitmap.width();
+    preview->height = raw.bitmap.height();
+    preview->format = PixelFormat::RGB24;
+  } else if (!raw.jpeg.empty()) {
+    preview->preview = std::move(raw.jpeg);
+    ProbePicture(reinterpret_cast<const unsigned char*>(preview->preview.data()), preview->preview.size(), *preview);
   }
-  s.orientation = preview.orientation;
+  // The camera's preview is stored as its sensor is; the file's orientation turns both.
+  preview->orientation = raw.orientation;
+  raw.jpeg.clear();
+  raw.bitmap = QImage();
+  const bool hasPreview = preview->width > 0 && preview->height > 0;
+  if (raw.width <= 0) {
+    if (!hasPreview) return;
+    s = *preview;  // its pointers stay valid: the bytes live on with the shared preview
+    s.preview.clear();
+    s.rawPreview = std::move(preview);
+    return;
+  }
+  s.rawData = data;
+  s.rawSize = size;
+  s.raw = raw;
+  s.width = raw.width;
+  s.height = raw.height;
+  s.format = PixelFormat::RGB24;
+  s.orientation = raw.orientation;
+  // Cameras often letterbox the preview of a 3:2 sensor into 4:3: such a preview stands in for
+  // nothing.
+  const double shape = double(raw.width) / raw.height;
+  if (hasPreview && std::abs(double(preview->width) / double(preview->height) / shape - 1.0) < 0.03)
+    s.rawPreview = std::move(preview);
 }
 
 void ProbePicture(const unsigned char* data, size_t size, SourceInfo& s) {
@@ -198,6 +230,8 @@ struct DecodePlan {
   bool viaVips = false;
   int frames = 1;
   DecodeError error = DecodeError::None;
+  bool develop = false;      // a RAW file's sensor data, through LibRaw
+  bool fromPreview = false;  // a RAW file's preview
 };
 
 long long Ceil(double v) { return (long long)std::ceil(v - 1e-9); }
@@ -226,7 +260,40 @@ bool OwnRoad(const SourceInfo& s) {
   return !s.previewBitmap.isNull() || (QtFormatName(s.header.kind) != nullptr && s.width == s.header.width);
 }
 
+// The part of a developed RAW picture its preview holds (0 without a preview).
+double RawPreviewScale(const SourceInfo& s) {
+  return s.rawPreview ? double(s.rawPreview->width) / double(s.width) : 0.0;
+}
+
+// A RAW file's road: the preview when it holds the detail wanted (a preview a little smaller
+// than the sensor counts as whole), else the sensor data developed at half size (no
+// interpolation, the cheap road) or at full size, the finest the budget allows and the detail
+// asks for; the preview again when neither fits.
+DecodePlan PlanRaw(const SourceInfo& s, double wanted) {
+  const double previewScale = RawPreviewScale(s);
+  DecodePlan preview{previewScale, false, 1, DecodeError::None};
+  preview.fromPreview = true;
+  if (previewScale > 0 && wanted <= previewScale * 1.02) return preview;
+  auto fits = [&](bool half) {
+    const double pixels = double(s.width) * double(s.height) / (half ? 4.0 : 1.0);
+    // The held picture and a turned copy of it.
+    return DevelopBytes(s.raw, half) + pixels * 8 <= double(DecodeBudget());
+  };
+  for (const bool half : {false, true}) {
+    if (!half && wanted <= 0.5) continue;
+    if (!fits(half)) continue;
+    DecodePlan plan{half ? 0.5 : 1.0, false, 1, DecodeError::None};
+    plan.develop = true;
+    return plan;
+  }
+  if (previewScale > 0) return preview;
+  DecodePlan refused;
+  refused.error = DecodeError::OverBudget;
+  return refused;
+}
+
 DecodePlan PlanDecode(const SourceInfo& s, double wanted) {
+  if (s.rawData) return PlanRaw(s, wanted);
   DecodePlan plan;
   if (s.width <= 0 || s.height <= 0 || (!OwnRoad(s) && !s.hasVips)) {
     plan.error = DecodeError::Unreadable;
@@ -275,7 +342,41 @@ QImage DecodeOwn(const SourceInfo& s, double scale) {
   return ForHolding(std::move(img));
 }
 
+DecodedPicture DecodeSource(const SourceInfo& s, double wanted);
+
+// A developed RAW picture, from its sensor data or from its preview; either way of the sensor's
+// size, upright.
+DecodedPicture DecodeRaw(const SourceInfo& s, double wanted) {
+  const DecodePlan plan = PlanRaw(s, wanted);
+  DecodedPicture out;
+  if (plan.error != DecodeError::None) {
+    out.error = plan.error;
+    return out;
+  }
+  const int turn = TurnOfOrientation(s.orientation);
+  if (plan.develop) {
+    QImage developed = DevelopCameraRaw(s.rawData, s.rawSize, plan.scale < 1.0);
+    if (!developed.isNull()) out.frames.push_back(Turned(developed, turn));
+  }
+  // The preview when it serves, or when the sensor data could not be developed.
+  if (out.frames.empty() && s.rawPreview) {
+    out = DecodeSource(*s.rawPreview, std::min(1.0, wanted / RawPreviewScale(s)));
+    if (out.frames.empty()) return out;
+  }
+  if (out.frames.empty()) {
+    out.error = DecodeError::Unreadable;
+    return out;
+  }
+  out.turn = turn;
+  out.format = s.format;
+  const bool swap = (turn & 1) != 0;
+  out.width = swap ? s.height : s.width;
+  out.height = swap ? s.width : s.height;
+  return out;
+}
+
 DecodedPicture DecodeSource(const SourceInfo& s, double wanted) {
+  if (s.rawData) return DecodeRaw(s, wanted);
   DecodedPicture out;
   const DecodePlan plan = PlanDecode(s, wanted);
   if (plan.error != DecodeError::None) {

@@ -53,14 +53,28 @@ bool LooksLikeCameraRaw(const unsigned char* d, size_t n) {
   return (starts("II*\0", 4) || starts("MM\0*", 4)) && TiffNamesACamera(d, n);
 }
 
-bool ExtractRawPreview(const unsigned char* data, size_t size, RawPreview& out) {
-  out = RawPreview{};
+bool OpenCameraRaw(const unsigned char* data, size_t size, RawFile& out) {
+  out = RawFile{};
   Processor raw;
   if (!raw.p || libraw_open_buffer(raw.p, const_cast<unsigned char*>(data), size) != LIBRAW_SUCCESS) return false;
-  if (libraw_unpack_thumb(raw.p) != LIBRAW_SUCCESS) return false;
+  const libraw_image_sizes_t& sizes = raw.p->sizes;
+  if (raw.p->idata.colors >= 1 && sizes.width > 0 && sizes.height > 0 && sizes.raw_width > 0 && sizes.raw_height > 0) {
+    out.width = sizes.width;
+    out.height = sizes.height;
+    out.rawWidth = sizes.raw_width;
+    out.rawHeight = sizes.raw_height;
+  }
+  // LibRaw's flip: 3 half turn, 5 quarter turn counter-clockwise, 6 quarter turn clockwise.
+  switch (sizes.flip) {
+    case 3: out.orientation = 3; break;
+    case 5: out.orientation = 8; break;
+    case 6: out.orientation = 6; break;
+    default: out.orientation = 1; break;
+  }
+  if (libraw_unpack_thumb(raw.p) != LIBRAW_SUCCESS) return true;
   int err = 0;
   libraw_processed_image_t* thumb = libraw_dcraw_make_mem_thumb(raw.p, &err);
-  if (!thumb) return false;
+  if (!thumb) return true;
   std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> owned(thumb, libraw_dcraw_clear_mem);
   if (thumb->type == LIBRAW_IMAGE_JPEG) {
     out.jpeg.assign(reinterpret_cast<const char*>(thumb->data), thumb->data_size);
@@ -68,17 +82,37 @@ bool ExtractRawPreview(const unsigned char* data, size_t size, RawPreview& out) 
              size_t(thumb->width) * thumb->height * 3 <= thumb->data_size) {
     out.bitmap = QImage(thumb->data, thumb->width, thumb->height, thumb->width * 3, QImage::Format_RGB888)
                      .convertToFormat(QImage::Format_RGB32);
-  } else {
-    return false;
-  }
-  // LibRaw's flip: 3 half turn, 5 quarter turn counter-clockwise, 6 quarter turn clockwise.
-  switch (raw.p->sizes.flip) {
-    case 3: out.orientation = 3; break;
-    case 5: out.orientation = 8; break;
-    case 6: out.orientation = 6; break;
-    default: out.orientation = 1; break;
   }
   return true;
+}
+
+QImage DevelopCameraRaw(const unsigned char* data, size_t size, bool halfSize) {
+  Processor raw;
+  if (!raw.p || libraw_open_buffer(raw.p, const_cast<unsigned char*>(data), size) != LIBRAW_SUCCESS) return {};
+  libraw_output_params_t& params = raw.p->params;
+  params.half_size = halfSize ? 1 : 0;
+  params.output_bps = 8;
+  params.output_color = 1;  // sRGB
+  params.use_camera_wb = 1;
+  params.user_flip = 0;     // turned upright by the caller, as every other picture
+  if (libraw_unpack(raw.p) != LIBRAW_SUCCESS || libraw_dcraw_process(raw.p) != LIBRAW_SUCCESS) return {};
+  int err = 0;
+  libraw_processed_image_t* image = libraw_dcraw_make_mem_image(raw.p, &err);
+  if (!image) return {};
+  std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> owned(image, libraw_dcraw_clear_mem);
+  if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 8 || image->width == 0 || image->height == 0 ||
+      (image->colors != 3 && image->colors != 1) ||
+      size_t(image->width) * image->height * image->colors > image->data_size)
+    return {};
+  const QImage::Format format = image->colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+  return QImage(image->data, image->width, image->height, image->width * image->colors, format)
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+double DevelopBytes(const RawFile& raw, bool halfSize) {
+  const double cells = double(raw.rawWidth) * double(raw.rawHeight);
+  const double out = double(raw.width) * double(raw.height) / (halfSize ? 4.0 : 1.0);
+  return cells * 2 + out * (8 + 3);
 }
 
 }  // namespace Imaging

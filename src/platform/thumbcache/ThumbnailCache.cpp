@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileio/AtomicFile.h"
 #include "platform/fileio/RegularFile.h"
 #include "platform/fileio/UserFolders.h"
 
@@ -83,8 +84,8 @@ bool MakeFolders(const std::string& folder) {
 bool WriteReplacing(const std::string& target, const QByteArray& bytes) {
   const size_t slash = target.rfind('/');
   if (slash == std::string::npos || !MakeFolders(target.substr(0, slash))) return false;
-  std::string temp = target.substr(0, slash) + "/.quorvin-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  const int fd = OpenTempBeside(target, temp);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, 0600) == 0;
   for (qsizetype done = 0; ok && done < bytes.size();) {
