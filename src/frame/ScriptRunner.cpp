@@ -224,7 +224,7 @@ bool CScriptRunner::RunAction(const CommandLine::Action& a) {
       }
       return true;
     case CommandLine::Action::Select:
-      if (frame) frame->ShowPathInTree(a.value);
+      if (frame) frame->ShowPathOrNearestInTree(a.value);
       return true;
     case CommandLine::Action::WaitMs: {
       bool ok = false;
@@ -290,6 +290,13 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
     const bool ready = modal ? QApplication::activeWindow() == modal->window() : QApplication::activeWindow() != nullptr;
     if (!top || ready || t.elapsed() >= 10000) break;
     top->activateWindow();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  // A dialog just opened takes the keys once the window system has made it active; on a slow
+  // machine that comes some time after it is shown.
+  while (QApplication::activeModalWidget() && QApplication::activeWindow() != QApplication::activeModalWidget() &&
+         t.elapsed() < 3000) {
+    QApplication::activeModalWidget()->activateWindow();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   for (int i = 0; i < seq.count(); ++i) {

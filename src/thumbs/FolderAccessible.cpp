@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "app/FolderItems.h"
+#include "app/PathServices.h"
 #include "platform/codepage/CodePage.h"
 #include "thumbs/FolderView.h"
 #include "resources/Strings.h"
@@ -40,7 +41,13 @@ public:
     const CThumbnailItem* cell = Cell();
     if (!cell || !cell->m_pItem) return {};
     if (t == QAccessible::Name) return CodePage::ToQString(cell->m_pItem->szName);
-    if (t == QAccessible::Description) return cell->ShowsDescription() ? CodePage::ToQString(cell->m_strInfo) : QString();
+    if (t == QAccessible::Description) {
+      // A picture's size line, as the cell shows it; any other entry its details line, as the
+      // status bar shows them for the hot cell.
+      if (cell->ShowsDescription()) return CodePage::ToQString(cell->m_strInfo);
+      const std::string info = BuildFileInfoText(cell->m_pItem->szPath).text;
+      return info.empty() ? LoadResQString(IDS_ACC_FOLDER, ResourceLanguageIsJapanese()) : CodePage::ToQString(info);
+    }
     return {};
   }
   void setText(QAccessible::Text, const QString&) override {}

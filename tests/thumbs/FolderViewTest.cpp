@@ -650,6 +650,8 @@ TEST_F(FolderViewTest, EachCellIsAnAccessibleItemWithItsNameAndDescription) {
   EXPECT_EQ(photo->text(QAccessible::Name), "photo.jpg");
   EXPECT_EQ(photo->text(QAccessible::Description), "640x480x24b");
   EXPECT_EQ(grid->child(0)->text(QAccessible::Name), "sub");
+  // A cell without a size line still says what it is.
+  EXPECT_EQ(grid->child(0)->text(QAccessible::Description), "Folder");
   EXPECT_EQ(grid->indexOfChild(photo), 1);
   EXPECT_EQ(photo->parent(), grid);
   EXPECT_EQ(photo->rect().size(), QSize(114, 119));

@@ -230,8 +230,7 @@ struct DecodePlan {
   bool viaVips = false;
   int frames = 1;
   DecodeError error = DecodeError::None;
-  bool develop = false;      // a RAW file's sensor data, through LibRaw
-  bool fromPreview = false;  // a RAW file's preview
+  bool develop = false;  // a RAW file's sensor data, through LibRaw (else its preview)
 };
 
 long long Ceil(double v) { return (long long)std::ceil(v - 1e-9); }
@@ -271,8 +270,7 @@ double RawPreviewScale(const SourceInfo& s) {
 // asks for; the preview again when neither fits.
 DecodePlan PlanRaw(const SourceInfo& s, double wanted) {
   const double previewScale = RawPreviewScale(s);
-  DecodePlan preview{previewScale, false, 1, DecodeError::None};
-  preview.fromPreview = true;
+  const DecodePlan preview{previewScale, false, 1, DecodeError::None};
   if (previewScale > 0 && wanted <= previewScale * 1.02) return preview;
   auto fits = [&](bool half) {
     const double pixels = double(s.width) * double(s.height) / (half ? 4.0 : 1.0);
