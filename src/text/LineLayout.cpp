@@ -24,6 +24,9 @@ void CLineLayout::Configure(Measure measure, int tabWidth, int codePage, Advance
   m_measure = std::move(measure);
   m_advance = std::move(advance);
   m_advances.clear();
+  m_classScripts = {QChar::Script_Latin, QChar::Script_Common};
+  m_commonIn.assign(2, {});
+  m_commonChars.clear();
   if (m_advance) {
     // Plain ASCII is known from the start, so that most runs are added up without asking.
     m_advances.assign(0x10000, UNKNOWN);
@@ -39,45 +42,87 @@ CLineLayout::Sum CLineLayout::AddUpRun(std::string_view line, size_t start, size
   if (m_advances.empty()) return Sum::NoAdvance;
   const auto* s = reinterpret_cast<const unsigned char*>(line.data());
   const int32_t* advances = m_advances.data();
-  // The same run as RunEnd cuts: up to a tab, or the character reaching the next multiple
-  // of RUN_BYTES.
-  const size_t limit = RunLimit(line, start);
-  int64_t sum = 0;
-  int32_t kinds = 0;
-  size_t i = start;
-  while (i < limit) {
-    char32_t c = s[i];
-    size_t next = i + 1;
+  // The character at i and the start of the next; false at a tab (which ends the run) or
+  // a character beyond the table.
+  auto step = [&](size_t i, char32_t& c, size_t& next) {
+    c = s[i];
+    next = i + 1;
     if (c >= 0x80) {
       c = m_pReader->At(line, i, next);
       // Runs end where the caret steps, whatever the decoder made of the bytes.
       if (m_nCodePage != CodePage::CP_UTF8) next = TextCodePage::NextCharStart(line, i, m_nCodePage);
-      if (c >= 0x10000) return Sum::NoAdvance;
-    } else if (c == '\t') {
-      break;
+    }
+    return c != '\t' && c < 0x10000;
+  };
+  // The same run as RunEnd cuts: up to a tab, or the character reaching the next multiple
+  // of RUN_BYTES.
+  const size_t limit = RunLimit(line, start);
+  int64_t sum = 0;
+  int64_t leading = 0;  // Common characters before the first letter, on their own
+  int current = -1;     // the class of the last letter, -1 before the first
+  size_t i = start;
+  while (i < limit) {
+    char32_t c;
+    size_t next;
+    if (!step(i, c, next)) {
+      if (c == '\t') break;
+      return Sum::NoAdvance;
     }
     const int32_t entry = advances[c];
     if (entry < 0) return entry == UNKNOWN ? Sum::Unknown : Sum::NoAdvance;
-    kinds |= entry;
-    sum += entry & ADVANCE_BITS;
+    const int k = entry >> CLASS_SHIFT;
+    if (k == COMMON_CLASS) {
+      if (current < 0) {
+        leading += entry & ADVANCE_BITS;
+      } else {
+        const int32_t advance = CommonAdvance(current, c, entry);
+        if (advance < 0) return Sum::NoAdvance;
+        sum += advance;
+      }
+    } else {
+      if (current < 0 && k > COMMON_CLASS && i > start) {
+        // What came before the first letter takes its script.
+        leading = 0;
+        char32_t d;
+        size_t after;
+        for (size_t j = start; j < i; j = after) {
+          step(j, d, after);
+          const int32_t advance = CommonAdvance(k, d, advances[d]);
+          if (advance < 0) return Sum::NoAdvance;
+          leading += advance;
+        }
+      }
+      current = k;
+      sum += entry & ADVANCE_BITS;
+    }
     i = next;
   }
-  // Spaces, digits and punctuation take the script of the letters around them, and with
-  // it another font's glyphs: among letters of other scripts than Latin they are measured
-  // in their run.
-  if ((kinds & SHARED_SCRIPT) && (kinds & OTHER_SCRIPT)) return Sum::NoAdvance;
   end = i;
-  width = (sum + 32) >> 6;
+  width = (sum + leading + 32) >> 6;
   return Sum::Done;
 }
 
-int32_t CLineLayout::AdvanceEntry(char32_t c) const {
-  const int32_t advance = m_advance(c);
+int32_t CLineLayout::AdvanceEntry(char32_t c) {
+  const int32_t advance = m_advance(c, QChar::Script_Common);
   if (advance < 0 || advance > ADVANCE_BITS) return -1;
   const QChar::Script script = QChar::script(c);
-  if (script == QChar::Script_Common || script == QChar::Script_Inherited) return advance | SHARED_SCRIPT;
-  if (script != QChar::Script_Latin) return advance | OTHER_SCRIPT;
-  return advance;
+  if (script == QChar::Script_Latin) return advance;
+  if (script == QChar::Script_Inherited) return -1;
+  if (script == QChar::Script_Common) {
+    m_commonChars.push_back(c);
+    for (size_t k = COMMON_CLASS + 1; k < m_classScripts.size(); ++k) m_commonIn[k][c] = m_advance(c, m_classScripts[k]);
+    return advance | (COMMON_CLASS << CLASS_SHIFT);
+  }
+  auto it = std::find(m_classScripts.begin(), m_classScripts.end(), script);
+  if (it == m_classScripts.end()) {
+    if (m_classScripts.size() >= MAX_CLASSES) return -1;
+    // A script met for the first time: the Common characters known, in it.
+    m_classScripts.push_back(script);
+    std::vector<int32_t>& in = m_commonIn.emplace_back(0x10000, -1);
+    for (char32_t common : m_commonChars) in[common] = m_advance(common, script);
+    it = m_classScripts.end() - 1;
+  }
+  return advance | (static_cast<int32_t>(it - m_classScripts.begin()) << CLASS_SHIFT);
 }
 
 void CLineLayout::LearnAdvances(std::string_view line, size_t start, size_t end) {

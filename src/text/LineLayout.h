@@ -30,8 +30,10 @@ public:
   using Measure = std::function<int(const QString&)>;
   // The advance of one character in 1/64 pixel, where a row of such characters is as wide
   // as their advances add up to (rounded to a pixel); negative for a character whose
-  // width needs its neighbours.
-  using Advance = std::function<int32_t(char32_t)>;
+  // width needs its neighbours. A space, digit or punctuation mark (script Common) takes
+  // the script of the letters before it, and with it maybe another font: `script` is
+  // that script (Common for the character on its own).
+  using Advance = std::function<int32_t(char32_t c, QChar::Script script)>;
   // A piece to draw: its x from the line origin, its width, its text (empty for a tab).
   using RunVisitor = std::function<void(int64_t x, int width, const QString& text)>;
 
@@ -115,17 +117,27 @@ private:
   int Width(std::string_view bytes) const;
   int64_t NextTabStop(int64_t x) const;
 
-  // An entry of the advances: the advance in its low bits, with the kind of its script.
+  // An entry of the advances: the advance in its low bits, the class of its script above.
   static constexpr int32_t UNKNOWN = INT32_MIN;  // an advance not asked for yet
   static constexpr int32_t ADVANCE_BITS = (1 << 24) - 1;
-  static constexpr int32_t SHARED_SCRIPT = 1 << 24;  // Common or Inherited
-  static constexpr int32_t OTHER_SCRIPT = 1 << 25;   // a script other than Latin
-  // The entry of a character: its advance and script kind, or -1 without an advance.
-  int32_t AdvanceEntry(char32_t c) const;
+  static constexpr int CLASS_SHIFT = 24;
+  // Script classes: Latin, Common (which takes the script before it), then the other
+  // scripts in the order they were met.
+  static constexpr int LATIN_CLASS = 0, COMMON_CLASS = 1, MAX_CLASSES = 16;
+  // The entry of a character: its advance and script class, or -1 without an advance.
+  // Keeps the advances of every Common character known in every script met.
+  int32_t AdvanceEntry(char32_t c);
+  // The advance of Common character c (entry e) in a run of script class k; -1 for none.
+  int32_t CommonAdvance(int k, char32_t c, int32_t e) const {
+    return k <= COMMON_CLASS ? (e & ADVANCE_BITS) : m_commonIn[static_cast<size_t>(k)][c];
+  }
 
   Measure m_measure;
   Advance m_advance;
   std::vector<int32_t> m_advances;  // by character below U+10000, once asked for
+  std::vector<QChar::Script> m_classScripts;     // the script of each class
+  std::vector<std::vector<int32_t>> m_commonIn;  // [class][c]: a Common character's advance in it
+  std::vector<char32_t> m_commonChars;           // the Common characters learnt
   std::unique_ptr<TextCodePage::CCharReader> m_pReader;
   int m_nTabWidth = 0;
   int m_nCodePage = 1252;

@@ -146,9 +146,23 @@ CLineLayout::Measure CQuorvinView::TextMeasure(const QFont& font, const QPaintDe
 
 CLineLayout::Advance CQuorvinView::GlyphAdvance(const QFont& font, const QPaintDevice* device) {
   const QFontMetricsF fm(font, device);
-  return [fm](char32_t c) -> int32_t {
+  return [fm](char32_t c, QChar::Script script) -> int32_t {
     if (!StandsAlone(c)) return -1;
-    return static_cast<int32_t>(std::lround(fm.horizontalAdvance(QChar(static_cast<char16_t>(c))) * 64));
+    const QChar ch(static_cast<char16_t>(c));
+    if (script == QChar::Script_Common || script == QChar::Script_Latin) return static_cast<int32_t>(std::lround(fm.horizontalAdvance(ch) * 64));
+    // After a letter of the script, in the font that script's letters take.
+    char16_t letter = 0;
+    switch (script) {
+      case QChar::Script_Han: letter = 0x4E00; break;
+      case QChar::Script_Hiragana: letter = 0x3042; break;
+      case QChar::Script_Katakana: letter = 0x30A2; break;
+      case QChar::Script_Hangul: letter = 0xAC00; break;
+      case QChar::Script_Greek: letter = 0x03B1; break;
+      case QChar::Script_Cyrillic: letter = 0x0430; break;
+      default: return -1;
+    }
+    const QString base(QChar{letter});
+    return static_cast<int32_t>(std::lround((fm.horizontalAdvance(base + ch) - fm.horizontalAdvance(base)) * 64));
   };
 }
 

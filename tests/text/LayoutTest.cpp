@@ -104,7 +104,7 @@ TEST(LineLayout, LongLinesAreMeasuredInRunsThatAddUp) {
 }
 
 // FixedWidth as advances of 1/64 pixel, a tab, a control byte and U+0100 without one.
-int32_t FixedAdvance(char32_t c) {
+int32_t FixedAdvance(char32_t c, QChar::Script) {
   if (c == '\t' || c < 0x20 || c == 0x100) return -1;
   return 64 * FixedWidth(QString(QChar(static_cast<char16_t>(c))));
 }
