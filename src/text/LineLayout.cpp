@@ -197,19 +197,29 @@ CLineLayout::LineRuns& CLineLayout::RunsOf(int row, std::string_view line) {
   return lr;
 }
 
-void CLineLayout::AppendRun(LineRuns& lr, std::string_view line) {
-  const Run last = lr.runs.back();
-  const size_t start = last.start;
+CLineLayout::Run CLineLayout::NextRun(std::string_view line, const Run& run) {
+  if (line[run.start] == '\t') return Run{run.start + 1, NextTabStop(run.x)};
   size_t end;
-  int64_t x;
-  if (line[start] == '\t') {
-    end = start + 1;
-    x = NextTabStop(last.x);
-  } else {
-    x = last.x + RunWidth(line, start, end);
-  }
-  lr.runs.push_back(Run{end, x});
-  lr.complete = end >= line.size();
+  const int64_t width = RunWidth(line, run.start, end);
+  return Run{end, run.x + width};
+}
+
+void CLineLayout::AppendRun(LineRuns& lr, std::string_view line) {
+  Run run = lr.runs.back();
+  const size_t block = run.start / RUN_BYTES;
+  do run = NextRun(line, run);
+  while (run.start < line.size() && run.start / RUN_BYTES == block);
+  lr.runs.push_back(run);
+  lr.complete = run.start >= line.size();
+}
+
+void CLineLayout::BlockRuns(const LineRuns& lr, std::string_view line, size_t k, std::vector<Run>& out) {
+  out.assign(1, lr.runs[k]);
+  if (k + 1 >= lr.runs.size()) return;
+  const size_t end = lr.runs[k + 1].start;
+  while (out.back().start < end) out.push_back(NextRun(line, out.back()));
+  // The kept start is where the walk must land; its x is the one measured first.
+  out.back() = lr.runs[k + 1];
 }
 
 int64_t CLineLayout::RunWidth(std::string_view line, size_t start, size_t& end) {
@@ -264,6 +274,14 @@ size_t CLineLayout::RunStartFrom(std::string_view line, size_t at) const {
 }
 
 void CLineLayout::MeasureSideBySide(LineRuns& lr, std::string_view line, size_t to) {
+  while (!lr.complete && lr.runs.back().start < to) {
+    const size_t from = lr.runs.back().start;
+    MeasureRound(lr, line, std::min(to, from + SIDE_BY_SIDE_BYTES));
+    if (lr.runs.back().start == from) return;  // nothing could be measured so
+  }
+}
+
+void CLineLayout::MeasureRound(LineRuns& lr, std::string_view line, size_t to) {
   // Only where a character's start shows in the bytes around it, and with advances.
   if (m_advances.empty() || TextCodePage::IsDoubleByteCodePage(m_nCodePage)) return;
   to = std::min(to, line.size());
@@ -276,12 +294,15 @@ void CLineLayout::MeasureSideBySide(LineRuns& lr, std::string_view line, size_t 
     if (cut > cuts.back() && cut < to) cuts.push_back(cut);
   }
   cuts.push_back(RunStartFrom(line, (to + RUN_BYTES - 1) / RUN_BYTES * RUN_BYTES));
-  // Each part: its runs' ends and widths; a tab's width is its stop, found below.
+  // Each part: its runs' ends and widths; a tab's width is its stop, found below. A part
+  // is far shorter than 4 GiB and a run of RUN_BYTES far narrower than 2^31 pixels, so a
+  // piece takes 8 bytes: a line of tabs hands back as little as it can.
   struct Piece {
-    size_t end;
-    int64_t width;  // TAB_RUN for a tab, UNKNOWN_RUN for a run measured below
+    uint32_t end;   // from the part's start
+    int32_t width;  // TAB_RUN for a tab, UNKNOWN_RUN for a run measured below
   };
-  constexpr int64_t TAB_RUN = -1, UNKNOWN_RUN = -2;
+  static_assert(SIDE_BY_SIDE_BYTES < (size_t(1) << 32));
+  constexpr int32_t TAB_RUN = -1, UNKNOWN_RUN = -2;
   std::vector<std::vector<Piece>> pieces(cuts.size() - 1);
   // The characters met whose advances are still to be asked for, a bit each.
   std::vector<std::vector<uint64_t>> unknown(pieces.size());
@@ -298,7 +319,7 @@ void CLineLayout::MeasureSideBySide(LineRuns& lr, std::string_view line, size_t 
         width = UNKNOWN_RUN;
         if (sum == Sum::Unknown) NoteUnknown(line, start, end, unknown[k]);
       }
-      out.push_back(Piece{end, width});
+      out.push_back(Piece{static_cast<uint32_t>(end - cuts[k]), static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX))});
       start = end;
     }
   };
@@ -308,21 +329,27 @@ void CLineLayout::MeasureSideBySide(LineRuns& lr, std::string_view line, size_t 
   for (const std::vector<uint64_t>& bits : unknown) learnt = LearnAdvances(bits) || learnt;
   if (learnt) RunInParallel(pieces.size(), addUp);
   lr.runs.reserve(lr.runs.size() + (to - from) / RUN_BYTES + 16);
-  for (const std::vector<Piece>& part : pieces) {
-    for (const Piece& piece : part) {
-      const Run last = lr.runs.back();
+  Run last = lr.runs.back();
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    for (const Piece& piece : pieces[k]) {
+      const size_t end = cuts[k] + piece.end;
       int64_t x;
       if (piece.width == TAB_RUN) {
         x = NextTabStop(last.x);
       } else if (piece.width == UNKNOWN_RUN) {
-        size_t end = piece.end;
-        x = last.x + RunWidth(line, last.start, end);
+        size_t measured = end;
+        x = last.x + RunWidth(line, last.start, measured);
       } else {
         x = last.x + piece.width;
       }
-      lr.runs.push_back(Run{piece.end, x});
+      const bool newBlock = end / RUN_BYTES != lr.runs.back().start / RUN_BYTES;
+      last = Run{end, x};
+      if (newBlock || end >= line.size()) lr.runs.push_back(last);
     }
+    // What the threads handed back goes as soon as it is taken.
+    std::vector<Piece>().swap(pieces[k]);
   }
+  if (lr.runs.back().start != last.start) lr.runs.push_back(last);
   lr.complete = lr.runs.back().start >= line.size();
 }
 
@@ -337,7 +364,12 @@ int64_t CLineLayout::PrefixWidth(int row, std::string_view line, size_t col) {
   if (col == 0) return 0;
   LineRuns& lr = RunsOf(row, line);
   ExtendToByte(lr, line, col);
-  const Run& run = lr.runs[RunIndexOfByte(lr, col)];
+  const size_t k = RunIndexOfByte(lr, col);
+  if (lr.runs[k].start == col) return lr.runs[k].x;
+  std::vector<Run> block;
+  BlockRuns(lr, line, k, block);
+  const auto it = std::upper_bound(block.begin(), block.end(), col, [](size_t c, const Run& r) { return c < r.start; });
+  const Run& run = *(it - 1);
   if (run.start == col) return run.x;
   return run.x + Width(line.substr(run.start, col - run.start));
 }
@@ -360,12 +392,18 @@ size_t CLineLayout::ColumnNearest(int row, std::string_view line, int64_t x) {
   if (line.empty()) return 0;
   LineRuns& lr = RunsOf(row, line);
   ExtendToX(lr, line, x);
-  // The run holding the first boundary whose prefix is wider than x.
-  const auto it = std::upper_bound(lr.runs.begin(), lr.runs.end(), x, [](int64_t v, const Run& r) { return v < r.x; });
+  // The run holding the first boundary whose prefix is wider than x, found among the
+  // runs of the block that holds it.
+  const auto kept = std::upper_bound(lr.runs.begin(), lr.runs.end(), x, [](int64_t v, const Run& r) { return v < r.x; });
+  std::vector<Run> block;
+  if (kept != lr.runs.begin() && kept != lr.runs.end())
+    BlockRuns(lr, line, static_cast<size_t>(kept - lr.runs.begin()) - 1, block);
+  const auto it = block.empty() ? block.end()
+                                : std::upper_bound(block.begin(), block.end(), x, [](int64_t v, const Run& r) { return v < r.x; });
   size_t b;
-  if (it == lr.runs.end()) {
+  if (kept == lr.runs.end()) {
     b = line.size();
-  } else if (it == lr.runs.begin()) {
+  } else if (kept == lr.runs.begin()) {
     // x lies left of the origin: the first character already passes it.
     b = TextCodePage::NextCharStart(line, 0, m_nCodePage);
   } else {
@@ -409,22 +447,27 @@ void CLineLayout::ForEachPiece(int row, std::string_view line, size_t from, size
     const auto it = std::upper_bound(lr.runs.begin(), lr.runs.end(), xMin, [](int64_t v, const Run& r) { return v < r.x; });
     first = std::max(first, static_cast<size_t>(it - lr.runs.begin()) - 1);
   }
+  std::vector<Run> block;
   for (size_t k = first; k < lr.runs.size(); ++k) {
     if (k + 1 == lr.runs.size()) {
       if (lr.complete) break;
       AppendRun(lr, line);
     }
-    const Run run = lr.runs[k];
-    const Run next = lr.runs[k + 1];
-    if (run.start >= to || run.x >= xMax) break;
-    const size_t s = std::max<size_t>(run.start, from);
-    const size_t e = std::min<size_t>(next.start, to);
-    if (s >= e) continue;
-    const bool tab = line[run.start] == '\t';
-    const int64_t x0 = s == run.start ? run.x : run.x + Width(line.substr(run.start, s - run.start));
-    const int64_t x1 = e == next.start ? next.x : run.x + Width(line.substr(run.start, e - run.start));
-    if (x0 >= xMax) break;
-    if (x1 <= xMin) continue;
-    visit(x0, static_cast<int>(x1 - x0), tab ? QString() : TextCodePage::Decode(line.substr(s, e - s), m_nCodePage));
+    if (lr.runs[k].start >= to || lr.runs[k].x >= xMax) break;
+    BlockRuns(lr, line, k, block);
+    for (size_t j = 0; j + 1 < block.size(); ++j) {
+      const Run run = block[j];
+      const Run next = block[j + 1];
+      if (run.start >= to || run.x >= xMax) return;
+      const size_t s = std::max<size_t>(run.start, from);
+      const size_t e = std::min<size_t>(next.start, to);
+      if (s >= e) continue;
+      const bool tab = line[run.start] == '\t';
+      const int64_t x0 = s == run.start ? run.x : run.x + Width(line.substr(run.start, s - run.start));
+      const int64_t x1 = e == next.start ? next.x : run.x + Width(line.substr(run.start, e - run.start));
+      if (x0 >= xMax) return;
+      if (x1 <= xMin) continue;
+      visit(x0, static_cast<int>(x1 - x0), tab ? QString() : TextCodePage::Decode(line.substr(s, e - s), m_nCodePage));
+    }
   }
 }

@@ -4,9 +4,10 @@
 //
 // A line is laid out as a row of runs: a tab on its own, or up to RUN_BYTES bytes of text
 // without a tab (cut at a character boundary). Every run is measured and drawn as a whole
-// at the x its predecessors give it, so what is measured is what is drawn. The x of each
-// run start is kept for the lines looked at, so a very long line is measured once and each
-// later question costs one run.
+// at the x its predecessors give it, so what is measured is what is drawn. For the lines
+// looked at, the x of the first run start in each RUN_BYTES block is kept, so a very long
+// line is measured once, each later question costs one block laid out again, and what is
+// kept stays a small part of the line however many tabs it holds.
 
 #include <QString>
 #include <climits>
@@ -80,7 +81,8 @@ private:
   struct LineRuns {
     const char* data = nullptr;
     size_t size = 0;
-    std::vector<Run> runs;  // runs measured so far, plus the end of the last one
+    // The first run start of each block measured so far, plus the end of the last one.
+    std::vector<Run> runs;
     bool complete = false;
   };
 
@@ -89,7 +91,12 @@ private:
   void ExtendToByte(LineRuns& lr, std::string_view line, size_t col);
   // Measures runs until one starts at or beyond x.
   void ExtendToX(LineRuns& lr, std::string_view line, int64_t x);
+  // Measures the runs of the next block and keeps where the block after it starts.
   void AppendRun(LineRuns& lr, std::string_view line);
+  // The run after the one at `run`.
+  Run NextRun(std::string_view line, const Run& run);
+  // Every run from kept start k to the next kept start (both included).
+  void BlockRuns(const LineRuns& lr, std::string_view line, size_t k, std::vector<Run>& out);
   // Index of the run holding byte col (the last entry for the line's end).
   size_t RunIndexOfByte(const LineRuns& lr, size_t col) const;
   size_t RunEnd(std::string_view line, size_t start) const;
@@ -114,6 +121,10 @@ private:
   // Measures the runs from the last one known to byte `to` (at least) by several threads,
   // where the code page lets a line be cut anywhere and advances are known.
   void MeasureSideBySide(LineRuns& lr, std::string_view line, size_t to);
+  // One round of that over a stretch of at most SIDE_BY_SIDE_BYTES, so that what the
+  // threads hand back stays small even for a line made of tabs.
+  void MeasureRound(LineRuns& lr, std::string_view line, size_t to);
+  static constexpr size_t SIDE_BY_SIDE_BYTES = 4 * PARALLEL_BYTES;
   int Width(std::string_view bytes) const;
   int64_t NextTabStop(int64_t x) const;
 

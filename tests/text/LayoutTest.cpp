@@ -2,7 +2,11 @@
 // the code-page steps and display text it relies on.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/mman.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <climits>
 
@@ -144,6 +148,39 @@ TEST(LineLayout, AddedUpHugeLinesAgreeWithMeasuredOnes) {
       for (int64_t x : {int64_t(0), width / 3, width - 1})
         EXPECT_EQ(added.ColumnNearest(0, line, x), measured.ColumnNearest(0, line, x)) << x;
     }
+  }
+}
+
+// Bytes the allocator holds for the program now.
+size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;  // small blocks and mapped ones
+#endif
+}
+
+// A line made of tabs keeps little once measured to its end, whichever road measures it,
+// and still answers exactly: every "ab<tab>" is one 80-pixel cell.
+TEST(LineLayout, ALineOfTabsKeepsLittleOnceMeasured) {
+  std::string line;
+  while (line.size() < CLineLayout::PARALLEL_BYTES * 3) line += "ab\t";
+  const int64_t cells = int64_t(line.size() / 3);
+  line += "END";
+  for (bool added : {false, true}) {
+    CLineLayout layout;
+    layout.Configure(FixedWidth, 8 * 10, CodePage::CP_UTF8, added ? CLineLayout::Advance(FixedAdvance) : nullptr);
+    const size_t before = AllocatedBytes();
+    EXPECT_EQ(layout.LineWidth(0, line), cells * 80 + 30) << added;
+    // One entry a tab would be 16 bytes for every 1.5 bytes of the line.
+    EXPECT_LT(AllocatedBytes() - before, line.size() / 8) << added;
+    EXPECT_EQ(layout.PrefixWidth(0, line, 3 * 1000001 + 1), 1000001 * 80 + 10);
+    EXPECT_EQ(layout.ColumnNearest(0, line, 1000001 * 80 + 12), size_t(3 * 1000001 + 1));
+    std::vector<std::pair<int64_t, QString>> pieces;
+    layout.ForEachPiece(0, line, 0, line.size(), 777 * 80, 778 * 80 - 1,
+                        [&](int64_t x, int, const QString& text) { pieces.emplace_back(x, text); });
+    EXPECT_EQ(pieces, (std::vector<std::pair<int64_t, QString>>{{777 * 80, "ab"}, {777 * 80 + 20, QString()}}));
   }
 }
 
