@@ -287,10 +287,15 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
     frame->activateWindow();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  // A dialog just opened takes the keys once the window system has made it active; on a slow
-  // machine that comes some time after it is shown.
-  while (QApplication::activeModalWidget() && QApplication::activeWindow() != QApplication::activeModalWidget() &&
-         t.elapsed() < 3000) {
+  // A dialog just opened takes the keys once the window system has made it active and its
+  // focus widget has the keyboard; on a slow machine that comes some time after it is shown.
+  const auto dialogReady = [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return QApplication::activeWindow() == modal && focus && focus->window() == modal;
+  };
+  while (!dialogReady() && t.elapsed() < 3000) {
     QApplication::activeModalWidget()->activateWindow();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
