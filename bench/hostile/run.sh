@@ -2,7 +2,7 @@
 # Hostile files, names and settings through the built program, one run each: named pipes
 # under every readable kind's extension (selected, their folder shown, one in the recent
 # list at start), two desktop shortcuts whose working folders name each other, pictures whose
-# headers claim huge sizes (truncated and whole), a text of one huge line of tabs, names that
+# headers claim huge sizes (truncated and whole), a text of one 100 MB line of tabs, names that
 # look like options or are not UTF-8, and damaged settings. Each run must end by itself with
 # exit code 0 within the time bound and stay within the memory bound (600 MB for files whose
 # data is cut short, 1.2 GiB otherwise); the table gives seconds and peak memory per run.
@@ -61,15 +61,28 @@ run() {
   rm -f "$conf"
   if [ "$settings" = "pipe" ]; then mkfifo "$conf"; else printf '%b' "$settings" >"$conf"; fi
   local rc=0
-  # The arguments come last: after "--" everything is a path.
-  /usr/bin/time -o "$work/time.txt" -f "%e %M" timeout -k 5 "$bound" "$program" --wait-ms 300 --state "$work/state.json" \
-    "$@" >/dev/null 2>&1 || rc=$?
+  # The state is taken after the arguments' actions; a path after "--" comes last.
+  local before=() after=()
+  if [ "${1:-}" = "--" ]; then after=("$@"); else before=("$@"); fi
+  rm -f "$work/state.json"
+  /usr/bin/time -o "$work/time.txt" -f "%e %M" timeout -k 5 "$bound" "$program" "${before[@]}" --wait-ms 300 \
+    --state "$work/state.json" "${after[@]}" >/dev/null 2>&1 || rc=$?
   local out
   out=$(tail -1 "$work/time.txt")
   local seconds=${out%% *} kb=${out##* }
   local verdict=ok
-  if [ "$rc" != 0 ] || [ "$((kb / 1024))" -gt "$limit" ]; then verdict=FAILED; failed=1; fi
-  results+=("$(printf '%-44s %6s s %7d MB  (bound %4d MB)  exit %s  %s' "$label" "$seconds" "$((kb / 1024))" "$limit" "$rc" "$verdict")")
+  if [ "$rc" != 0 ] || [ "$((kb / 1024))" -gt "$limit" ] || [ ! -s "$work/state.json" ]; then verdict=FAILED; failed=1; fi
+  # What the program showed at the end: the view kind and the first status pane or message.
+  local shown
+  shown=$(python3 -c '
+import json, sys
+try:
+    d = json.load(open(sys.argv[1]))
+except Exception:
+    print("no state"); sys.exit()
+text = (d.get("messages") or [""])[0] or d["status"][0]
+print(["folder", "text", "image", "media"][d["viewKind"]] + ": " + text[:48])' "$work/state.json")
+  results+=("$(printf '%-42s %6s s %6d MB (bound %4d) exit %-3s %-6s %s' "$label" "$seconds" "$((kb / 1024))" "$limit" "$rc" "$verdict" "$shown")")
 }
 
 for name in a.png b.jpg c.cur d.ico e.tga f.gif g.bmp h.webp t.txt m.mp3 v.mp4 p.m3u x.lnk y.desktop; do
@@ -89,7 +102,7 @@ run "PNG header claiming 2^31-1 a side" 600 "" --select "$work/big/claims.png"
 run "icon of 255 entries claiming 2 GB each" 600 "" --select "$work/big/claims.ico"
 run "BMP header claiming 2^31-1 a side" 600 "" --select "$work/big/claims.bmp"
 run "folder of huge claims shown" 1228 "" --select "$work/big"
-run "100 MB line of tabs, End" 1228 "" --select "$work/big/tabs.txt" --key Tab --key End
+run "100 MB line of tabs opened" 1228 "" --select "$work/big/tabs.txt"
 for name in "--command=57665.png" "-x.txt" "it's \"quoted\".txt" $'caf\xe9 latin1.txt' $'\xff\xfe.png'; do
   run "name $(printf '%q' "$name") as the argument" 1228 "" -- "$work/names/$name"
 done

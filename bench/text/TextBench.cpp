@@ -3,13 +3,16 @@
 //   bench_text open FILE    opens FILE in a main frame (offscreen) and times the open with
 //                           the first paint, the memory it takes (the peak of the anonymous
 //                           memory sampled while it runs), and a paint near the end
-//   bench_text caret FILE   opens a file of one long line and times caret moves over it
+//   bench_text caret FILE   opens a file of one long line and times the scroll bar's far end,
+//                           caret moves and clicks over it
 
 #include <QApplication>
 #include <QDir>
 #include "BenchSupport.h"
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +135,20 @@ int OpenTimed(const std::string& path) {
   return 0;
 }
 
+void SendKey(CQuorvinView* view, QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+  QKeyEvent e(type, key, mods);
+  QApplication::sendEvent(view, &e);
+}
+
+void Click(CQuorvinView* view, QPointF at) {
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &e);
+  }
+  Paint(view);
+}
+
 int CaretTimed(const std::string& path) {
   Frame f;
   QElapsedTimer t;
@@ -152,20 +169,43 @@ int CaretTimed(const std::string& path) {
       total += ms;
       worst = std::max(worst, ms);
     }
-    std::printf("caret: %-28s mean %.3f ms, worst %.3f ms (%d presses, each with its repaint)\n", what, total / count,
+    std::printf("caret: %-34s mean %.3f ms, worst %.3f ms (%d presses, each with its repaint)\n", what, total / count,
                 worst, count);
   };
-  timeKeys("Right from the start", Qt::Key_Right, 500);
-  timeKeys("Ctrl+End (to the line end)", Qt::Key_End, 1, Qt::ControlModifier);
-  timeKeys("Left at the end", Qt::Key_Left, 500);
-  timeKeys("Shift (anchor)", Qt::Key_Shift, 1);
-  timeKeys("Ctrl+Home (back to start)", Qt::Key_Home, 1, Qt::ControlModifier);
+  // The scroll bar's far end first, while only the start of the line is measured.
   t.restart();
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 5), view->viewport()->mapToGlobal(QPointF(300, 5)),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(view->viewport(), &press);
+  view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
   Paint(view);
+  std::printf("caret: the scroll bar to its far end (first)   %.3f ms\n", Ms(t));
+  timeKeys("Ctrl+Home (back to the start)", Qt::Key_Home, 1, Qt::ControlModifier);
+  timeKeys("Right from the start", Qt::Key_Right, 500);
+  // Shift held down, End, Shift let go: the line selected to its end.
+  t.restart();
+  SendKey(view, QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+  Press(view, Qt::Key_End, Qt::ShiftModifier);
+  SendKey(view, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+  Paint(view);
+  std::printf("caret: Shift+End (to the line end)  %.3f ms (column %d)\n", Ms(t), view->Model().m_nCaretCol);
+  timeKeys("Left at the end", Qt::Key_Left, 500);
+  t.restart();
+  Click(view, QPointF(view->Model().m_ptCaret.x() + 20, 5));
+  std::printf("caret: click just right of the caret %.3f ms (column %d)\n", Ms(t), view->Model().m_nCaretCol);
+  timeKeys("Ctrl+Home (back to the start)", Qt::Key_Home, 1, Qt::ControlModifier);
+  t.restart();
+  Click(view, QPointF(300, 5));
   std::printf("caret: click in the line %.3f ms (column %d)\n", Ms(t), view->Model().m_nCaretCol);
+
+  // Shift+End again on the line opened afresh, nothing of it measured beyond the start.
+  if (!f.doc.OnOpenDocument(path)) return 1;
+  view = f.View();
+  view->setFocus();
+  Paint(view);
+  t.restart();
+  SendKey(view, QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+  Press(view, Qt::Key_End, Qt::ShiftModifier);
+  SendKey(view, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+  Paint(view);
+  std::printf("caret: Shift+End on the line opened afresh %.3f ms (column %d)\n", Ms(t), view->Model().m_nCaretCol);
   return 0;
 }
 

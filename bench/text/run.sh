@@ -4,8 +4,9 @@
 #      some lines of 300,000 characters; Japanese in Shift-JIS; the mixed text in UTF-16):
 #      opened and first painted, against `wc -l` of the same file; the peak of the
 #      anonymous memory of the open against the file's size; a paint near the last line;
-#   2. a file of one long line (default 10 MB): caret moves, each with its repaint, and
-#      the open of a single line of 500 MB.
+#   2. a file of one long line (default 10 MB), then one of 500 MB and one of 200 MB of
+#      Japanese: the scroll bar's far end, caret moves (Shift+End to the line end), clicks,
+#      each with its repaint.
 # Usage: bench/text/run.sh [bytes per text, default 1000000000] [bytes of the long line]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -67,3 +68,16 @@ with open(path, "wb") as f:
         f.write(unit)
 PY
 "$bench" open "$work/huge.txt" | grep -E "open and first paint|anonymous"
+echo "== one line of 500 MB: the scroll bar, keys and clicks"
+"$bench" caret "$work/huge.txt"
+rm -f "$work/huge.txt"
+echo "== one line of 200 MB of Japanese (UTF-8, with punctuation and digits)"
+python3 - "$work/japanese.txt" 200000000 <<'PY'
+import sys
+path, n = sys.argv[1], int(sys.argv[2])
+unit = ("「日本語のテキスト」、これは長い一行です。2026年のログ。 " * 1000).encode("utf-8")
+with open(path, "wb") as f:
+    for i in range(n // len(unit)):
+        f.write(unit)
+PY
+"$bench" caret "$work/japanese.txt" | grep -E "opened|far end|Shift\+End"

@@ -43,6 +43,9 @@ public:
 
   // The explorer tree.
   virtual bool ShowPathInTree(const std::string& path) = 0;
+  // A path asked for from outside (the command line, a script): when the tree does not list
+  // it, the nearest folder it lists is shown and a message says why.
+  virtual void ShowPathOrNearestInTree(const std::string& path) = 0;
   virtual std::string GetFilter() const = 0;
   virtual void AdmitInFilter(const std::string& path) = 0;
   virtual void RefreshTree() = 0;

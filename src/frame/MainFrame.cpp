@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include "app/FileTypes.h"
+#include "app/MessageBox.h"
 #include "app/FolderItems.h"
 #include "app/PathServices.h"
 #include "app/QuorvinApp.h"
@@ -460,8 +461,11 @@ void CMainFrame::SwitchView(int kind) {
 
   // Hand the view its item. A text or a folder is never shown in full screen.
   if (m_nViewKind == VIEW_FOLDER) LeaveFullScreen();
+  // The folder view shows the item selected now: a virtual folder has no path, even though
+  // the last path selected is kept for the next refresh.
   if (CQuorvinViewBase* right = GetRightView())
-    right->OnShow(m_pLeftView && m_nViewKind == VIEW_FOLDER ? m_pLeftView->GetSelectedPath() : std::string());
+    right->OnShow(m_pLeftView && m_nViewKind == VIEW_FOLDER ? m_pLeftView->GetItemPath(m_pLeftView->currentItem())
+                                                            : std::string());
   if (m_nViewKind == VIEW_TEXT) LeaveFullScreen();
   UpdateBarsForKind(m_nViewKind);
 }
@@ -539,8 +543,31 @@ std::string CMainFrame::GetZoomText() const {
 
 bool CMainFrame::ShowPathInTree(const std::string& path) {
   if (!m_pLeftView) return false;
-  if (m_pLeftView->GetSelectedPath() != path) return m_pLeftView->SelectPath(path);
+  // Compared with the item selected now: the last path selected outlives a virtual folder
+  // or a filter that hid it.
+  if (m_pLeftView->GetItemPath(m_pLeftView->currentItem()) != path) return m_pLeftView->SelectPath(path);
   return true;
+}
+
+void CMainFrame::ShowPathOrNearestInTree(const std::string& path) {
+  if (!m_pLeftView || ShowPathInTree(path)) return;
+  // A kind the filter in force leaves out: the filter widens to show it.
+  if (GetFileKind(path) != 0 && !FilterAdmits(m_strFilter, path)) {
+    AdmitInFilter(path);
+    if (ShowPathInTree(path)) return;
+  }
+  // Not listed: a kind the tree does not show, or a place outside every root.
+  std::string folder = path;
+  do {
+    folder = GetFolderOfPath(folder);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  } while (folder.size() > 1 && !ShowPathInTree(folder));
+  const bool shown = folder.size() > 1 || ShowPathInTree(folder);
+  const bool ja = ResourceLanguageIsJapanese();
+  const QString text = shown ? LoadResQString(IDS_PATH_NOT_LISTED_FOLDER, ja)
+                                   .arg(CodePage::ToQString(path), CodePage::ToQString(folder))
+                             : LoadResQString(IDS_PATH_NOT_LISTED, ja).arg(CodePage::ToQString(path));
+  AfxMessageBox(text, QMessageBox::Information);
 }
 
 void CMainFrame::RefreshTree() {

@@ -66,6 +66,7 @@ public:
 
   // Tree services.
   bool ShowPathInTree(const std::string& path) override;
+  void ShowPathOrNearestInTree(const std::string& path) override;
   std::string GetFilter() const override { return m_strFilter; }
   void AdmitInFilter(const std::string& path) override;
   void RefreshTree() override;

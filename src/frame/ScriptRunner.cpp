@@ -238,7 +238,7 @@ bool CScriptRunner::RunAction(const CommandLine::Action& a) {
       return true;
     }
     case CommandLine::Action::Select:
-      if (frame) frame->ShowPathInTree(a.value);
+      if (frame) frame->ShowPathOrNearestInTree(a.value);
       return true;
     case CommandLine::Action::WaitMs: {
       bool ok = false;
@@ -294,11 +294,16 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
   const QKeySequence seq(QString::fromStdString(sequence), QKeySequence::PortableText);
   if (seq.isEmpty() || seq[0].key() == Qt::Key_unknown) return false;
   CMainFrame* frame = AfxGetMainFrame();
-  // Keys go to the active window once it is active.
+  // Keys go to the active window once there is one, and to a dialog an action opened once it
+  // is the active one: a dialog just shown may not be yet, and its keys would reach the frame.
   QElapsedTimer t;
   t.start();
-  while (frame && !QApplication::activeWindow() && t.elapsed() < 3000) {
-    frame->activateWindow();
+  for (;;) {
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* top = modal ? modal : frame;
+    const bool ready = modal ? QApplication::activeWindow() == modal->window() : QApplication::activeWindow() != nullptr;
+    if (!top || ready || t.elapsed() >= 10000) break;
+    top->activateWindow();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   // A dialog just opened takes the keys once the window system has made it active and its

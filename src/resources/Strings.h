@@ -30,6 +30,8 @@ enum ProgramStringId : int {
   // Start-up.
   IDS_PATH_NOT_FOUND_NEAREST,  // %1 the path asked for, %2 the folder shown
   IDS_ONLY_FIRST_PATH_OPENED,  // %1 the paths not opened, one a line
+  IDS_PATH_NOT_LISTED_FOLDER,  // %1 the path asked for, %2 the folder shown
+  IDS_PATH_NOT_LISTED,         // %1 the path asked for
   // The text view and its document.
   IDS_FIND_LABEL,
   IDS_FIND_MATCH_CASE,

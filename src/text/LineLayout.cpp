@@ -1,8 +1,12 @@
 #include "text/LineLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <thread>
 
+#include "platform/codepage/CodePage.h"
+#include "text/TextBuffer.h"
 #include "text/TextCodePage.h"
 
 namespace {
@@ -16,11 +20,143 @@ int TabStopWidth(int tabSize, int charWidth) {
 
 CLineLayout::CLineLayout() = default;
 
-void CLineLayout::Configure(Measure measure, int tabWidth, int codePage) {
+void CLineLayout::Configure(Measure measure, int tabWidth, int codePage, Advance advance) {
   m_measure = std::move(measure);
+  m_advance = std::move(advance);
+  m_advances.clear();
+  m_classScripts = {QChar::Script_Latin, QChar::Script_Common};
+  m_commonIn.assign(2, {});
+  m_commonChars.clear();
+  if (m_advance) {
+    // Plain ASCII is known from the start, so that most runs are added up without asking.
+    m_advances.assign(0x10000, UNKNOWN);
+    for (char32_t c = 0; c < 0x80; ++c) m_advances[c] = c == '\t' ? -1 : AdvanceEntry(c);
+  }
+  m_pReader = std::make_unique<TextCodePage::CCharReader>(codePage);
   m_nTabWidth = std::clamp(tabWidth, 1, MAX_TAB_WIDTH);
   m_nCodePage = codePage;
   m_cache.clear();
+}
+
+CLineLayout::Sum CLineLayout::AddUpRun(std::string_view line, size_t start, size_t& end, int64_t& width) const {
+  if (m_advances.empty()) return Sum::NoAdvance;
+  const auto* s = reinterpret_cast<const unsigned char*>(line.data());
+  const int32_t* advances = m_advances.data();
+  // The character at i and the start of the next; false at a tab (which ends the run) or
+  // a character beyond the table.
+  auto step = [&](size_t i, char32_t& c, size_t& next) {
+    c = s[i];
+    next = i + 1;
+    if (c >= 0x80) {
+      c = m_pReader->At(line, i, next);
+      // Runs end where the caret steps, whatever the decoder made of the bytes.
+      if (m_nCodePage != CodePage::CP_UTF8) next = TextCodePage::NextCharStart(line, i, m_nCodePage);
+    }
+    return c != '\t' && c < 0x10000;
+  };
+  // The same run as RunEnd cuts: up to a tab, or the character reaching the next multiple
+  // of RUN_BYTES.
+  const size_t limit = RunLimit(line, start);
+  int64_t sum = 0;
+  int64_t leading = 0;  // Common characters before the first letter, on their own
+  int current = -1;     // the class of the last letter, -1 before the first
+  size_t i = start;
+  while (i < limit) {
+    char32_t c;
+    size_t next;
+    if (!step(i, c, next)) {
+      if (c == '\t') break;
+      return Sum::NoAdvance;
+    }
+    const int32_t entry = advances[c];
+    if (entry < 0) return entry == UNKNOWN ? Sum::Unknown : Sum::NoAdvance;
+    const int k = entry >> CLASS_SHIFT;
+    if (k == COMMON_CLASS) {
+      if (current < 0) {
+        leading += entry & ADVANCE_BITS;
+      } else {
+        const int32_t advance = CommonAdvance(current, c, entry);
+        if (advance < 0) return Sum::NoAdvance;
+        sum += advance;
+      }
+    } else {
+      if (current < 0 && k > COMMON_CLASS && i > start) {
+        // What came before the first letter takes its script.
+        leading = 0;
+        char32_t d;
+        size_t after;
+        for (size_t j = start; j < i; j = after) {
+          step(j, d, after);
+          const int32_t advance = CommonAdvance(k, d, advances[d]);
+          if (advance < 0) return Sum::NoAdvance;
+          leading += advance;
+        }
+      }
+      current = k;
+      sum += entry & ADVANCE_BITS;
+    }
+    i = next;
+  }
+  end = i;
+  width = (sum + leading + 32) >> 6;
+  return Sum::Done;
+}
+
+int32_t CLineLayout::AdvanceEntry(char32_t c) {
+  const int32_t advance = m_advance(c, QChar::Script_Common);
+  if (advance < 0 || advance > ADVANCE_BITS) return -1;
+  const QChar::Script script = QChar::script(c);
+  if (script == QChar::Script_Latin) return advance;
+  if (script == QChar::Script_Inherited) return -1;
+  if (script == QChar::Script_Common) {
+    m_commonChars.push_back(c);
+    for (size_t k = COMMON_CLASS + 1; k < m_classScripts.size(); ++k) m_commonIn[k][c] = m_advance(c, m_classScripts[k]);
+    return advance | (COMMON_CLASS << CLASS_SHIFT);
+  }
+  auto it = std::find(m_classScripts.begin(), m_classScripts.end(), script);
+  if (it == m_classScripts.end()) {
+    if (m_classScripts.size() >= MAX_CLASSES) return -1;
+    // A script met for the first time: the Common characters known, in it.
+    m_classScripts.push_back(script);
+    std::vector<int32_t>& in = m_commonIn.emplace_back(0x10000, -1);
+    for (char32_t common : m_commonChars) in[common] = m_advance(common, script);
+    it = m_classScripts.end() - 1;
+  }
+  return advance | (static_cast<int32_t>(it - m_classScripts.begin()) << CLASS_SHIFT);
+}
+
+void CLineLayout::LearnAdvances(std::string_view line, size_t start, size_t end) {
+  std::vector<uint64_t> bits;
+  NoteUnknown(line, start, end, bits);
+  LearnAdvances(bits);
+}
+
+bool CLineLayout::LearnAdvances(const std::vector<uint64_t>& bits) {
+  bool learnt = false;
+  for (size_t w = 0; w < bits.size(); ++w) {
+    for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+      const char32_t c = static_cast<char32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b)));
+      if (m_advances[c] == UNKNOWN) m_advances[c] = AdvanceEntry(c);
+      learnt = true;
+    }
+  }
+  return learnt;
+}
+
+void CLineLayout::NoteUnknown(std::string_view line, size_t start, size_t end, std::vector<uint64_t>& bits) const {
+  for (size_t i = start; i < end;) {
+    size_t next = i + 1;
+    const char32_t c = m_pReader->At(line, i, next);
+    if (c < 0x10000 && m_advances[c] == UNKNOWN) {
+      if (bits.empty()) bits.assign(0x10000 / 64, 0);
+      bits[c / 64] |= uint64_t(1) << (c % 64);
+    }
+    i = std::max(next, TextCodePage::NextCharStart(line, i, m_nCodePage));
+  }
+}
+
+size_t CLineLayout::RunLimit(std::string_view line, size_t start) {
+  return std::min(line.size(), (start / RUN_BYTES + 1) * RUN_BYTES);
 }
 
 int CLineLayout::Width(std::string_view bytes) const {
@@ -35,9 +171,9 @@ int64_t CLineLayout::NextTabStop(int64_t x) const {
 
 size_t CLineLayout::RunEnd(std::string_view line, size_t start) const {
   if (line[start] == '\t') return start + 1;
-  const size_t limit = start + RUN_BYTES;
+  const size_t limit = RunLimit(line, start);
   size_t i = start;
-  while (i < line.size() && i < limit) {
+  while (i < limit) {
     const size_t next = TextCodePage::NextCharStart(line, i, m_nCodePage);
     if (next == i + 1 && line[i] == '\t') break;
     i = next;
@@ -64,18 +200,130 @@ CLineLayout::LineRuns& CLineLayout::RunsOf(int row, std::string_view line) {
 void CLineLayout::AppendRun(LineRuns& lr, std::string_view line) {
   const Run last = lr.runs.back();
   const size_t start = last.start;
-  const size_t end = RunEnd(line, start);
-  const int64_t x = line[start] == '\t' ? NextTabStop(last.x) : last.x + Width(line.substr(start, end - start));
+  size_t end;
+  int64_t x;
+  if (line[start] == '\t') {
+    end = start + 1;
+    x = NextTabStop(last.x);
+  } else {
+    x = last.x + RunWidth(line, start, end);
+  }
   lr.runs.push_back(Run{end, x});
   lr.complete = end >= line.size();
 }
 
+int64_t CLineLayout::RunWidth(std::string_view line, size_t start, size_t& end) {
+  int64_t width = 0;
+  Sum sum = AddUpRun(line, start, end, width);
+  if (sum == Sum::Unknown) {
+    LearnAdvances(line, start, RunEnd(line, start));
+    sum = AddUpRun(line, start, end, width);
+  }
+  if (sum == Sum::Done) return width;
+  end = RunEnd(line, start);
+  return Width(line.substr(start, end - start));
+}
+
 void CLineLayout::ExtendToByte(LineRuns& lr, std::string_view line, size_t col) {
+  if (!lr.complete && col > lr.runs.back().start + PARALLEL_BYTES) MeasureSideBySide(lr, line, col);
   while (!lr.complete && lr.runs.back().start <= col) AppendRun(lr, line);
 }
 
 void CLineLayout::ExtendToX(LineRuns& lr, std::string_view line, int64_t x) {
-  while (!lr.complete && lr.runs.back().x <= x) AppendRun(lr, line);
+  while (!lr.complete && lr.runs.back().x <= x) {
+    const Run last = lr.runs.back();
+    if (line.size() - last.start <= PARALLEL_BYTES) {
+      AppendRun(lr, line);
+      continue;
+    }
+    // Far ahead on a huge line: side by side up to twice the bytes the width so far
+    // suggests for x.
+    const double perByte = last.start > 0 && last.x > 0 ? double(last.x) / double(last.start) : 1.0;
+    const double guess = double(last.start) + 2.0 * double(x - last.x) / perByte;
+    const size_t to = guess >= double(line.size()) ? line.size() : static_cast<size_t>(guess);
+    MeasureSideBySide(lr, line, std::max(to, last.start + PARALLEL_BYTES));
+    if (lr.runs.back().start == last.start) AppendRun(lr, line);  // none could be measured so
+  }
+}
+
+size_t CLineLayout::RunStartFrom(std::string_view line, size_t at) const {
+  // A run ends at the first character start at or after each multiple of RUN_BYTES, so
+  // that start begins one, whatever came before; a UTF-8 character starts at most three
+  // bytes back.
+  at = at / RUN_BYTES * RUN_BYTES;
+  if (at >= line.size()) return line.size();
+  if (m_nCodePage != CodePage::CP_UTF8) return at;
+  for (size_t back = 1; back <= 3 && back <= at; ++back) {
+    const size_t lead = at - back;
+    if (static_cast<unsigned char>(line[lead]) >= 0xC0) {
+      const size_t next = lead + CodePage::CharLength(line, lead, m_nCodePage);
+      return next > at ? next : at;
+    }
+  }
+  return at;
+}
+
+void CLineLayout::MeasureSideBySide(LineRuns& lr, std::string_view line, size_t to) {
+  // Only where a character's start shows in the bytes around it, and with advances.
+  if (m_advances.empty() || TextCodePage::IsDoubleByteCodePage(m_nCodePage)) return;
+  to = std::min(to, line.size());
+  const size_t from = lr.runs.back().start;
+  if (to <= from) return;
+  const size_t parts = std::max<size_t>(1, std::min<size_t>(8, std::thread::hardware_concurrency()));
+  std::vector<size_t> cuts{from};
+  for (size_t k = 1; k < parts; ++k) {
+    const size_t cut = RunStartFrom(line, from + (to - from) / parts * k);
+    if (cut > cuts.back() && cut < to) cuts.push_back(cut);
+  }
+  cuts.push_back(RunStartFrom(line, (to + RUN_BYTES - 1) / RUN_BYTES * RUN_BYTES));
+  // Each part: its runs' ends and widths; a tab's width is its stop, found below.
+  struct Piece {
+    size_t end;
+    int64_t width;  // TAB_RUN for a tab, UNKNOWN_RUN for a run measured below
+  };
+  constexpr int64_t TAB_RUN = -1, UNKNOWN_RUN = -2;
+  std::vector<std::vector<Piece>> pieces(cuts.size() - 1);
+  // The characters met whose advances are still to be asked for, a bit each.
+  std::vector<std::vector<uint64_t>> unknown(pieces.size());
+  auto addUp = [&](size_t k) {
+    std::vector<Piece>& out = pieces[k];
+    out.clear();
+    out.reserve((cuts[k + 1] - cuts[k]) / RUN_BYTES + 16);
+    for (size_t start = cuts[k]; start < cuts[k + 1];) {
+      size_t end = start + 1;
+      int64_t width = TAB_RUN;
+      Sum sum = Sum::Done;
+      if (line[start] != '\t' && (sum = AddUpRun(line, start, end, width)) != Sum::Done) {
+        end = RunEnd(line, start);
+        width = UNKNOWN_RUN;
+        if (sum == Sum::Unknown) NoteUnknown(line, start, end, unknown[k]);
+      }
+      out.push_back(Piece{end, width});
+      start = end;
+    }
+  };
+  RunInParallel(pieces.size(), addUp);
+  // Characters new to the layout: asked for here, then the parts added up again.
+  bool learnt = false;
+  for (const std::vector<uint64_t>& bits : unknown) learnt = LearnAdvances(bits) || learnt;
+  if (learnt) RunInParallel(pieces.size(), addUp);
+  lr.runs.reserve(lr.runs.size() + (to - from) / RUN_BYTES + 16);
+  for (const std::vector<Piece>& part : pieces) {
+    for (const Piece& piece : part) {
+      const Run last = lr.runs.back();
+      int64_t x;
+      if (piece.width == TAB_RUN) {
+        x = NextTabStop(last.x);
+      } else if (piece.width == UNKNOWN_RUN) {
+        size_t end = piece.end;
+        x = last.x + RunWidth(line, last.start, end);
+      } else {
+        x = last.x + piece.width;
+      }
+      lr.runs.push_back(Run{piece.end, x});
+    }
+  }
+  lr.complete = lr.runs.back().start >= line.size();
 }
 
 size_t CLineLayout::RunIndexOfByte(const LineRuns& lr, size_t col) const {
@@ -94,11 +342,14 @@ int64_t CLineLayout::PrefixWidth(int row, std::string_view line, size_t col) {
   return run.x + Width(line.substr(run.start, col - run.start));
 }
 
-int64_t CLineLayout::EstimatedWidth(int row, std::string_view line, size_t budget) {
+int64_t CLineLayout::EstimatedWidth(int row, std::string_view line, size_t budget, int64_t xSeen, bool& bExact) {
+  bExact = true;
   if (line.empty()) return 0;
   LineRuns& lr = RunsOf(row, line);
   ExtendToByte(lr, line, std::min(budget, line.size()));
+  ExtendToX(lr, line, xSeen);
   const Run& last = lr.runs.back();
+  bExact = lr.complete;
   if (lr.complete || last.start == 0) return last.x;
   // Saturated far below the limit of the type, so sums with it stay exact.
   const double estimate = static_cast<double>(last.x) * static_cast<double>(line.size()) / static_cast<double>(last.start);
@@ -151,7 +402,14 @@ void CLineLayout::ForEachPiece(int row, std::string_view line, size_t from, size
   if (from >= to) return;
   LineRuns& lr = RunsOf(row, line);
   ExtendToByte(lr, line, from);
-  for (size_t k = RunIndexOfByte(lr, from); k < lr.runs.size(); ++k) {
+  size_t first = RunIndexOfByte(lr, from);
+  if (xMin > lr.runs[first].x) {
+    // The runs left of the window are skipped by their x, not walked.
+    ExtendToX(lr, line, xMin);
+    const auto it = std::upper_bound(lr.runs.begin(), lr.runs.end(), xMin, [](int64_t v, const Run& r) { return v < r.x; });
+    first = std::max(first, static_cast<size_t>(it - lr.runs.begin()) - 1);
+  }
+  for (size_t k = first; k < lr.runs.size(); ++k) {
     if (k + 1 == lr.runs.size()) {
       if (lr.complete) break;
       AppendRun(lr, line);

@@ -126,6 +126,46 @@ void CQuorvinView::ResetView() {
   m_bCaretCreated = false;
 }
 
+namespace {
+
+// Characters of the scripts whose glyphs simply sit side by side, for a font laid out glyph
+// after glyph; joining scripts, marks and controls are measured with their neighbours.
+bool StandsAlone(char32_t c) {
+  return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x300) || (c >= 0x370 && c < 0x483) ||
+         (c >= 0x48A && c < 0x530) || (c >= 0x3000 && c < 0x302A) || (c >= 0x3030 && c < 0x3099) ||
+         (c >= 0x309B && c < 0x3100) || (c >= 0x4E00 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7A4) ||
+         (c >= 0xFF00 && c < 0xFFF0) || c == 0xFFFD;
+}
+
+}  // namespace
+
+CLineLayout::Measure CQuorvinView::TextMeasure(const QFont& font, const QPaintDevice* device) {
+  const QFontMetrics fm(font, device);
+  return [fm](const QString& s) { return fm.horizontalAdvance(s); };
+}
+
+CLineLayout::Advance CQuorvinView::GlyphAdvance(const QFont& font, const QPaintDevice* device) {
+  const QFontMetricsF fm(font, device);
+  return [fm](char32_t c, QChar::Script script) -> int32_t {
+    if (!StandsAlone(c)) return -1;
+    const QChar ch(static_cast<char16_t>(c));
+    if (script == QChar::Script_Common || script == QChar::Script_Latin) return static_cast<int32_t>(std::lround(fm.horizontalAdvance(ch) * 64));
+    // After a letter of the script, in the font that script's letters take.
+    char16_t letter = 0;
+    switch (script) {
+      case QChar::Script_Han: letter = 0x4E00; break;
+      case QChar::Script_Hiragana: letter = 0x3042; break;
+      case QChar::Script_Katakana: letter = 0x30A2; break;
+      case QChar::Script_Hangul: letter = 0xAC00; break;
+      case QChar::Script_Greek: letter = 0x03B1; break;
+      case QChar::Script_Cyrillic: letter = 0x0430; break;
+      default: return -1;
+    }
+    const QString base(QChar{letter});
+    return static_cast<int32_t>(std::lround((fm.horizontalAdvance(base + ch) - fm.horizontalAdvance(base)) * 64));
+  };
+}
+
 void CQuorvinView::MeasureMetrics() {
   const int h = std::max(m_pFont->pixelSize(), 1);
   m_model.m_nLineHeight = h;
@@ -136,8 +176,8 @@ void CQuorvinView::MeasureMetrics() {
                                                                       : TextCodePage::CodePageFromCharSet(m_nFontCharSet);
   m_model.m_nCodePage = m_wCodePage;
   const QFontMetrics fm(*m_pFont, viewport());
-  m_layout.Configure([fm](const QString& s) { return fm.horizontalAdvance(s); }, TabStopWidth(m_nTabSize, m_nAveCharWidth),
-                     m_wCodePage);
+  m_layout.Configure(TextMeasure(*m_pFont, viewport()), TabStopWidth(m_nTabSize, m_nAveCharWidth), m_wCodePage,
+                     GlyphAdvance(*m_pFont, viewport()));
   // Glyphs taller than the line pitch are fitted into their band.
   const int ascent = fm.ascent(), descent = fm.descent();
   m_nBaseline = ascent + descent <= h ? ascent : (h * ascent + (ascent + descent) / 2) / (ascent + descent);
@@ -173,15 +213,20 @@ void CQuorvinView::OnDraw(QPainter& dc) {
   const auto [first, end] = m_model.VisibleLines();
   // The horizontal range follows the widest line seen: the longest one at first, then
   // every line that comes into sight, so a line made wide by tabs is reached to its end.
-  // A huge line is measured only in part, its width extrapolated.
+  // A huge line is measured only in part (up to what is in sight), its width extrapolated
+  // until it is measured to its end.
+  auto noteWidth = [this](int row, int64_t seen) {
+    bool exact = false;
+    const int64_t width = m_layout.EstimatedWidth(row, m_model.Line(row), WIDTH_BUDGET, seen, exact);
+    m_model.NoteLineWidth(row, width, exact);
+  };
   if (newContent || remeasure) {
-    const int count = m_model.LineCount();
+    m_model.ForgetWidths();
     const int longest = doc ? doc->m_nLongestLine : 0;
-    m_model.m_nLongestWidth =
-        count > 0 && longest < count ? m_layout.EstimatedWidth(longest, m_model.Line(longest), WIDTH_BUDGET) : 0;
+    if (longest < m_model.LineCount()) noteWidth(longest, 0);
   }
-  for (int row = first; row < end; ++row)
-    m_model.m_nLongestWidth = std::max(m_model.m_nLongestWidth, m_layout.EstimatedWidth(row, m_model.Line(row), WIDTH_BUDGET));
+  const int64_t seen = m_model.HorizontalOffset() + viewport()->width();
+  for (int row = first; row < end; ++row) noteWidth(row, seen);
   m_model.UpdateHorizontalRange();
   for (int row = first; row < end; ++row) PaintLine(dc, row);
 

@@ -48,6 +48,10 @@ public:
   void ResetView();
   void CreateViewFont();
   // The view's font from a face and the other six font settings.
+  // How the view measures text in a font: a piece as a whole, and one character's
+  // advance where the characters of its script stand side by side.
+  static CLineLayout::Measure TextMeasure(const QFont& font, const QPaintDevice* device);
+  static CLineLayout::Advance GlyphAdvance(const QFont& font, const QPaintDevice* device);
   static QFont MakeViewFont(const QFont& base, const std::string& face, int pixelSize, int weight, bool italic,
                             bool underline, bool strikeOut);
 

@@ -39,12 +39,12 @@ size_t NextCharStart(std::string_view line, size_t pos, int codePage) {
   return pos + CodePage::CharLength(line, pos, codePage);
 }
 
-namespace {
-
 bool IsDoubleByteCodePage(int codePage) {
   return codePage == CodePage::CP_SJIS || codePage == CodePage::CP_KOREAN || codePage == CodePage::CP_GBK ||
          codePage == CodePage::CP_BIG5 || codePage == CodePage::CP_EUCJP;
 }
+
+namespace {
 
 // A byte that starts a two-byte character when another byte follows it.
 bool IsLeadByte(unsigned char c, int codePage) {
@@ -54,12 +54,16 @@ bool IsLeadByte(unsigned char c, int codePage) {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
+}  // namespace
+
 // One code page's characters, decoded once through the code-page layer.
 struct DecodeTable {
   std::array<char32_t, 256> single{};                   // characters of one byte
   std::vector<std::array<char32_t, 256>> pairs;        // [lead - 0x80][trail], double-byte pages
   std::array<bool, 256> lead{};
 };
+
+namespace {
 
 // Decodes each entry of a list separated by '\n' (which the code pages keep as it is); an
 // entry that does not come out as exactly one character is not a character. Should the
@@ -163,43 +167,40 @@ size_t PrevCharStart(std::string_view line, size_t pos, int codePage) {
   return leads % 2 == 1 ? pos - 2 : pos - 1;
 }
 
+CCharReader::CCharReader(int codePage) : m_nCodePage(codePage) {
+  if (codePage != CodePage::CP_UTF8) m_pTable = &TableFor(codePage);
+}
+
+char32_t CCharReader::At(std::string_view bytes, size_t i, size_t& next) const {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  const unsigned char c = s[i];
+  next = i + 1;
+  if (c < 0x80) return c;
+  if (!m_pTable) {
+    const size_t len = CodePage::CharLength(bytes, i, m_nCodePage);
+    next = i + len;
+    return DecodeUtf8Sequence(s + i, len);
+  }
+  if (m_nCodePage == CodePage::CP_EUCJP && c == 0x8F && i + 2 < n) {
+    // A three-byte character (JIS X 0212), rare enough to convert on its own.
+    const QList<uint> ucs = CodePage::ToQString(bytes.substr(i, 3), m_nCodePage).toUcs4();
+    next = i + 3;
+    return ucs.size() == 1 ? static_cast<char32_t>(ucs[0]) : REPLACEMENT;
+  }
+  if (m_pTable->lead[c] && !m_pTable->pairs.empty()) {
+    if (i + 1 >= n) return REPLACEMENT;
+    next = i + 2;
+    return m_pTable->pairs[c - 0x80u][s[i + 1]];
+  }
+  return m_pTable->single[c];
+}
+
 QString Decode(std::string_view bytes, int codePage) {
   QString out;
   out.reserve(static_cast<qsizetype>(bytes.size()));
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  if (codePage == CodePage::CP_UTF8) {
-    for (size_t i = 0; i < n;) {
-      const size_t len = CodePage::CharLength(bytes, i, codePage);
-      Append(out, DecodeUtf8Sequence(s + i, len));
-      i += len;
-    }
-    return out;
-  }
-  const DecodeTable& table = TableFor(codePage);
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    if (c < 0x80) {
-      out.append(QChar(static_cast<char16_t>(c)));
-      ++i;
-    } else if (codePage == CodePage::CP_EUCJP && c == 0x8F && i + 2 < n) {
-      // A three-byte character (JIS X 0212), rare enough to convert on its own.
-      const QList<uint> ucs = CodePage::ToQString(bytes.substr(i, 3), codePage).toUcs4();
-      Append(out, ucs.size() == 1 ? static_cast<char32_t>(ucs[0]) : REPLACEMENT);
-      i += 3;
-    } else if (table.lead[c] && !table.pairs.empty()) {
-      if (i + 1 < n) {
-        Append(out, table.pairs[c - 0x80u][s[i + 1]]);
-        i += 2;
-      } else {
-        Append(out, REPLACEMENT);
-        ++i;
-      }
-    } else {
-      Append(out, table.single[c]);
-      ++i;
-    }
-  }
+  const CCharReader reader(codePage);
+  for (size_t i = 0, next = 0; i < bytes.size(); i = next) Append(out, reader.At(bytes, i, next));
   return out;
 }
 

@@ -16,6 +16,10 @@ int CodePageFromCharSet(int charSet);
 // 1252 -> 0); -1 for one without.
 int CharSetFromCodePage(int codePage);
 
+// True for the code pages with characters of two (or three) bytes whose trail bytes can
+// look like lead bytes: Shift-JIS, EUC-JP, GBK, Big5, EUC-KR.
+bool IsDoubleByteCodePage(int codePage);
+
 // Start of the character after the one at pos (pos < size); never past the end.
 size_t NextCharStart(std::string_view line, size_t pos, int codePage);
 // Start of the character that ends at pos (0 for pos 0). Walks back only as far as a byte
@@ -25,5 +29,19 @@ size_t PrevCharStart(std::string_view line, size_t pos, int codePage);
 // The bytes as display text. Each character step gives exactly one character; a
 // sequence the code page does not define gives U+FFFD.
 QString Decode(std::string_view bytes, int codePage);
+
+struct DecodeTable;
+
+// Reads the characters of one code page a step at a time, as Decode shows them.
+class CCharReader {
+public:
+  explicit CCharReader(int codePage);
+  // The character at pos (pos < size) and the start of the one after it.
+  char32_t At(std::string_view bytes, size_t pos, size_t& next) const;
+
+private:
+  int m_nCodePage;
+  const DecodeTable* m_pTable = nullptr;  // for the code pages other than UTF-8
+};
 
 }  // namespace TextCodePage

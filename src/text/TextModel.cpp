@@ -23,7 +23,7 @@ void CTextModel::ResetState() {
   m_vert = CScrollAxis{};
   m_horz = CScrollAxis{};
   m_nVisibleRows = m_nVisibleCols = 0;
-  m_nLongestWidth = 0;
+  ForgetWidths();
   m_bScrollMode = false;
   m_nCaretCol = m_nCaretRow = 0;
   m_ptCaret = QPoint();
@@ -78,10 +78,30 @@ void CTextModel::UpdateHorizontalRange() {
   }
 }
 
-void CTextModel::NoteLineWidth(int64_t width) {
-  if (width <= m_nLongestWidth) return;
-  m_nLongestWidth = width;
+void CTextModel::NoteLineWidth(int row, int64_t width, bool bExact) {
+  if (bExact) {
+    m_nExactWidest = std::max(m_nExactWidest, width);
+    if (row == m_nGuessRow) {
+      m_nGuessRow = -1;
+      m_nGuessWidth = 0;
+    }
+  } else if (width > m_nGuessWidth || row == m_nGuessRow) {
+    m_nGuessRow = row;
+    m_nGuessWidth = width;
+  }
+  m_nLongestWidth = std::max(m_nExactWidest, m_nGuessWidth);
+}
+
+void CTextModel::NoteReach(int64_t x) {
+  if (x <= m_nLongestWidth) return;
+  m_nExactWidest = std::max(m_nExactWidest, x);
+  m_nLongestWidth = x;
   UpdateHorizontalRange();
+}
+
+void CTextModel::ForgetWidths() {
+  m_nLongestWidth = m_nExactWidest = m_nGuessWidth = 0;
+  m_nGuessRow = -1;
 }
 
 void CTextModel::SetVertOffset(int64_t offset) {
@@ -104,6 +124,8 @@ void CTextModel::UpdateCaret() {
 
   const int h = m_nLineHeight;
   const int64_t prefix = m_nCaretCol == 0 ? 0 : m_layout.PrefixWidth(m_nCaretRow, Line(m_nCaretRow), static_cast<size_t>(m_nCaretCol));
+  // A guess short of the caret must not keep the caret out of reach.
+  NoteReach(prefix);
   auto caretX = [&] { return prefix - HorizontalOffset(); };
   auto caretY = [&] { return int64_t(h) * (m_nCaretRow - FirstVisibleLine()); };
   int64_t x = caretX(), y = caretY();

@@ -52,8 +52,14 @@ public:
   void UpdateVerticalRange();
   // The horizontal range from the widest line known (m_nLongestWidth).
   void UpdateHorizontalRange();
-  // A line measured at width pixels: the range widens when it is the widest so far.
-  void NoteLineWidth(int64_t width);
+  // A line's width as measured: exact, or extrapolated from the part measured (only the
+  // largest such guess is kept, and it gives way once its line is measured to the end).
+  // Sets m_nLongestWidth; the range follows with UpdateHorizontalRange.
+  void NoteLineWidth(int row, int64_t width, bool bExact);
+  // Some line reaches x pixels (the caret is there): the range covers it.
+  void NoteReach(int64_t x);
+  // Forgets every width noted (new content, new font).
+  void ForgetWidths();
 
   // The caret.
   void UpdateCaret();
@@ -93,6 +99,9 @@ public:
   int m_nClientWidth = 0;
   int m_nClientHeight = 0;
   int64_t m_nLongestWidth = 0;  // the widest line known, in pixels
+  int64_t m_nExactWidest = 0;   // the widest line measured to its end, or reached
+  int m_nGuessRow = -1;         // the line of the largest extrapolated width, -1 for none
+  int64_t m_nGuessWidth = 0;
 
   // Scrolling.
   CScrollAxis m_vert;

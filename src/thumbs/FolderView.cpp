@@ -105,7 +105,7 @@ void CFolderView::OnInitialUpdate() {
   if (!g_strCmdLineFile.empty()) {
     const std::string file = g_strCmdLineFile;
     g_strCmdLineFile.clear();
-    frame->ShowPathInTree(file);
+    frame->ShowPathOrNearestInTree(file);
   } else if (CQuorvinApp* app = AfxGetQuorvinApp(); app && !app->m_strLastPath.empty()) {
     frame->ShowPathInTree(app->m_strLastPath);
   }

@@ -369,6 +369,23 @@ TEST(Scripting, CommandLinePathsAreOpenedOrAnswered) {
   const QString said = s["messages"][0].toString();
   EXPECT_TRUE(said.contains("not opened") && said.contains(QString::fromStdString(missing)) && said.contains("second.png"))
       << said.toStdString();
+
+  // Files that exist but that the tree does not list, named on the command line or selected
+  // by a script: their folder is shown and a message says why.
+  const std::string json = run.Home().Write("notes dir/data.json", "{}");
+  const std::string archive = run.Home().Write("notes dir/old.zip", "PK");
+  for (const QStringList& args : {QStringList{QString::fromStdString(json)},
+                                  QStringList{"--select", QString::fromStdString(archive)}}) {
+    s = run.State(args);
+    EXPECT_EQ(s["tree"].toObject()["selectedPath"].toString().toStdString(), run.Home().File("notes dir"))
+        << args.join(' ').toStdString();
+    ASSERT_EQ(s["messages"].toArray().size(), 1) << args.join(' ').toStdString();
+    EXPECT_TRUE(s["messages"][0].toString().contains("not a kind of file")) << s["messages"][0].toString().toStdString();
+  }
+  // A kind the filter in force leaves out widens the filter instead.
+  s = run.State({"--command", "32820", "--select", QString::fromStdString(text)});
+  EXPECT_EQ(s["viewKind"].toInt(), 1);
+  EXPECT_TRUE(s["messages"].toArray().isEmpty());
 }
 
 // The keys people expect from other viewers, typed as a user does: picture shown, focus

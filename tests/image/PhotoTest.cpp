@@ -512,17 +512,24 @@ TEST(Photo, ZoomingInOnAPictureAboveTheBudgetShowsItsFullDetail) {
 
 TEST(Photo, ACameraRawShowsItsPreviewAndItsSensorDataWhereThePreviewFallsShort) {
   test::TempDir dir;
+  // The previews here are mirrored, so that what is shown tells which road it came by.
   // A preview of half the sensor's size: a fitted view or a thumbnail takes it; zoomed past
   // it, the sensor data is developed.
-  const std::string dng = dir.Write("shot.dng", Dng(Jpeg(test::Quarters(64, 48))));
+  const std::string dng = dir.Write("shot.dng", Dng(Jpeg(test::Quarters(64, 48).mirrored(true, false))));
   CImage fitted = CImage::FromBytes(std::make_shared<const std::string>(test::ReadFile(dng)), QSize(64, 48));
   EXPECT_EQ(GetImageInfoText(fitted), "128x96x24b");
   EXPECT_DOUBLE_EQ(fitted.HeldScale(), 0.5);
-  EXPECT_EQ(Corners(fitted.Picture()), "rbgg");
-  EXPECT_EQ(Corners(CImage::FromFile(dng).Thumbnail(32, 24).Picture()), "rbgg");
+  EXPECT_EQ(Corners(fitted.Picture()), "brgg");
+  EXPECT_EQ(Corners(CImage::FromFile(dng).Thumbnail(32, 24).Picture()), "brgg");
   EXPECT_TRUE(fitted.EnsureScale(1.0));
   EXPECT_DOUBLE_EQ(fitted.HeldScale(), 1.0);
   EXPECT_EQ(Corners(fitted.Picture()), "rbgg") << "developed";
+  // A preview of the sensor's size serves at any zoom: nothing is developed.
+  const std::string whole = dir.Write("whole.dng", Dng(Jpeg(test::Quarters(128, 96).mirrored(true, false))));
+  const CImage full = CImage::FromBytes(std::make_shared<const std::string>(test::ReadFile(whole)));
+  EXPECT_DOUBLE_EQ(full.HeldScale(), 1.0);
+  EXPECT_EQ(Corners(full.Picture()), "brgg");
+  EXPECT_EQ(Corners(CImage::FromFile(whole).Picture()), "brgg");
 
   // No preview, a letterboxed one or a damaged one: developed, turned by the file's orientation,
   // at half size where that is detail enough.

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <QWindow>
 #include <cctype>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -312,6 +315,36 @@ TEST_F(MediaPlayback, MidiPlaysThroughTheSynthesizer) {
   ASSERT_EQ(UnattendedMessages().size(), shown + 1);
   EXPECT_TRUE(UnattendedMessages().back().startsWith("The file cannot be played"))
       << UnattendedMessages().back().toStdString();
+}
+
+// The synthesized sound lives in a hidden file of the temporary folder while the song is
+// open, and one that a killed run left there is removed by the next render.
+TEST_F(MediaPlayback, MidiSoundIsATemporaryThatNothingOutlives) {
+  const std::string song = test::WriteMidi(m_dir.File("song.mid"), 2);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string stale = m_dir.Write("tmp/.quorvin-" + std::to_string(child) + "-aB3dE6", "the sound of a killed run");
+  const std::string tmp = m_dir.File("tmp");
+  const auto names = [&] {
+    QStringList list = QDir(QString::fromStdString(tmp)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return list;
+  };
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string saved = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  CMediaView* view = Choose(song);
+  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Bar()->m_nState, CMediaBar::PLAYING) << LastMessage();
+  EXPECT_NE(::access(stale.c_str(), F_OK), 0) << "the stale sound is still there";
+  const QStringList during = names();
+  ASSERT_EQ(during.size(), 1) << during.join(' ').toStdString();
+  EXPECT_TRUE(during[0].startsWith(QString(".quorvin-%1-").arg(::getpid()))) << during[0].toStdString();
+  m_fx.Frame()->GetLeftView()->SelectPath(m_dir.Path());
+  EXPECT_TRUE(test::WaitUntil([&] { return names().isEmpty(); })) << "the sound outlived its song";
 }
 
 TEST_F(MediaPlayback, MidiWithoutASoundFontSaysWhatIsMissing) {

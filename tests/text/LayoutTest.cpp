@@ -103,6 +103,71 @@ TEST(LineLayout, LongLinesAreMeasuredInRunsThatAddUp) {
   EXPECT_NEAR(layout.PrefixWidth(0, line, col), expected / 2, 10);
 }
 
+// FixedWidth as advances of 1/64 pixel, a tab, a control byte and U+0100 without one.
+int32_t FixedAdvance(char32_t c, QChar::Script) {
+  if (c == '\t' || c < 0x20 || c == 0x100) return -1;
+  return 64 * FixedWidth(QString(QChar(static_cast<char16_t>(c))));
+}
+
+// A huge line laid out from added-up advances, in parts side by side where the code page
+// allows, gives every answer a layout measuring each run as a whole gives: tabs and
+// characters across the run edges and the parts' cuts, characters without an advance,
+// whichever question comes first.
+TEST(LineLayout, AddedUpHugeLinesAgreeWithMeasuredOnes) {
+  struct Case {
+    int codePage;
+    std::string unit;  // repeated to beyond the size measured side by side
+  } cases[] = {
+      {CodePage::CP_UTF8, "ab\xE6\x97\xA5" "cdefg\t\xC3\xA9xyz\x01" "\xC4\x80 tail"},
+      {CodePage::CP_UTF8, std::string(509, 'x') + "\xF0\x9F\x98\x80" "\xE6\x97\xA5"},  // no advance above U+FFFF
+      {CodePage::CP_UTF8, "\xE6\x97\xA5\xE6\x9C\xAC\x80\xC3\xA9\xC3"},  // stray bytes
+      {CodePage::CP_LATIN1, "caf\xE9 \t na\xEFve "},
+      {CodePage::CP_SJIS, "a\x93\xFA\x96\x7B\tb\x82\xA0"},  // stepped from the start, one run after another
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    while (line.size() < CLineLayout::PARALLEL_BYTES * 2 + 1000) line += c.unit;
+    CLineLayout measured;
+    measured.Configure(FixedWidth, 40, c.codePage);
+    const int64_t width = measured.LineWidth(0, line);
+    std::vector<size_t> cols{line.size(), line.size() - 1, line.size() / 2, 511, 512, 513,
+                             CLineLayout::PARALLEL_BYTES + 7};
+    for (size_t k = 1; k < 40; ++k) cols.push_back(line.size() / 40 * k + k);
+    for (int first = 0; first < 3; ++first) {
+      CLineLayout added;
+      added.Configure(FixedWidth, 40, c.codePage, FixedAdvance);
+      // What is asked first measures the line: a far column, a far x, or the whole width.
+      if (first == 0) EXPECT_EQ(added.PrefixWidth(0, line, cols[1]), measured.PrefixWidth(0, line, cols[1]));
+      if (first == 1) EXPECT_EQ(added.ColumnNearest(0, line, width - 15), measured.ColumnNearest(0, line, width - 15));
+      EXPECT_EQ(added.LineWidth(0, line), width) << c.codePage << " " << first;
+      for (size_t col : cols) ASSERT_EQ(added.PrefixWidth(0, line, col), measured.PrefixWidth(0, line, col)) << col;
+      for (int64_t x : {int64_t(0), width / 3, width - 1})
+        EXPECT_EQ(added.ColumnNearest(0, line, x), measured.ColumnNearest(0, line, x)) << x;
+    }
+  }
+}
+
+// The pieces drawn in a window far out on a huge line are the ones there, not those from
+// its start.
+TEST(LineLayout, PiecesFarOutOnAHugeLineAreTheOnesInTheWindow) {
+  std::string line;
+  while (line.size() < CLineLayout::PARALLEL_BYTES + 4096) line += "0123456789";
+  CLineLayout layout;
+  layout.Configure(FixedWidth, 40, CodePage::CP_UTF8, FixedAdvance);
+  const int64_t width = layout.LineWidth(0, line);
+  ASSERT_EQ(width, int64_t(line.size()) * 10);
+  std::string drawn;
+  int64_t next = -1;
+  layout.ForEachPiece(0, line, 0, line.size(), width - 1000, width, [&](int64_t x, int w, const QString& text) {
+    if (next >= 0) EXPECT_EQ(x, next);
+    next = x + w;
+    drawn += text.toStdString();
+  });
+  EXPECT_EQ(next, width);
+  ASSERT_GE(drawn.size(), 100u);
+  EXPECT_EQ(drawn, line.substr(line.size() - drawn.size()));
+}
+
 TEST(LineLayout, TabStopsFollowTheSettingWithinBounds) {
   constexpr int MAX = CLineLayout::MAX_TAB_WIDTH;
   struct Case {
@@ -133,7 +198,9 @@ TEST(LineLayout, WidthsBeyondThirtyTwoBitsStayExact) {
   void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
   const std::string_view huge(static_cast<const char*>(map), size);
-  EXPECT_EQ(layout.EstimatedWidth(1, huge, 1 << 16), int64_t(10) * int64_t(size));
+  bool exact = true;
+  EXPECT_EQ(layout.EstimatedWidth(1, huge, 1 << 16, 0, exact), int64_t(10) * int64_t(size));
+  EXPECT_FALSE(exact);
   EXPECT_EQ(layout.PrefixWidth(1, huge, 100000), 1000000);
   ::munmap(map, size);
 }

@@ -26,6 +26,7 @@
 #include "resources/CommandIds.h"
 #include "support/TestSupport.h"
 #include "text/QuorvinDoc.h"
+#include "text/LineLayout.h"
 #include "text/QuorvinView.h"
 #include "TextFrameTest.h"
 
@@ -309,6 +310,95 @@ TEST_F(TextViewTest, ScriptingStateDescribesCaretAndScrolling) {
   EXPECT_EQ(text["encoding"].toString(), "UTF-8");
   EXPECT_FALSE(text["changedOnDisk"].toBool());
   for (const char* key : {"vpos", "hpos", "hmax", "topLine"}) EXPECT_TRUE(text.contains(key)) << key;
+}
+
+// Runs of characters added up from their advances are as wide as the font lays them out,
+// in the view's font and a bold italic one, for the scripts that are added up and for
+// those measured with their neighbours (marks, joining scripts, controls).
+TEST_F(TextViewTest, AddedUpRunsAreAsWideAsTheFontLaysThemOut) {
+  CQuorvinView* view = OpenText("a.txt", "x");
+  ASSERT_NE(view, nullptr);
+  const std::string samples[] = {
+      "The quick brown fox, 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+      "caf\xC3\xA9 na\xC3\xAFve \xC3\x86r\xC3\xB8sk\xC3\xB8" "bing \xC5\x93\xC5\x82\xC4\x85 \xC2\xA0\xC2\xBF",
+      "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\xE3\x80\x82"
+      "\xEF\xBC\xA1\xEF\xBD\xB1 \xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
+      "e\xCC\x81 a\xCC\x8A \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82 \x01\x7F \xF0\x9F\x98\x80",
+      "\xEF\xBF\xBD\xC3\x28 fi ffl AV To",
+      // Spaces, digits and punctuation among letters of other scripts, and before them.
+      "\xE3\x80\x8C\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x80\x8D\xE3\x80\x81 \xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9"
+      "\xE3\x83\x88\xE3\x83\xBC 2026\xE5\xB9\xB4\xE3\x80\x82\xEF\xBC\x81abc\xE3\x81\x82.",
+      ", \xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 1, \xCE\xB1\xCE\xB2 2; \xD0\xB0\xD0\xB1 (3)",
+  };
+  const QFont bold = CQuorvinView::MakeViewFont(view->ViewFont(), "DejaVu Sans", 20, 700, true, false, false);
+  for (const QFont& font : {view->ViewFont(), bold}) {
+    for (const std::string& sample : samples) {
+      std::string line;
+      while (line.size() < 1500) line += sample + " ";
+      CLineLayout measured, added;
+      measured.Configure(CQuorvinView::TextMeasure(font, view->viewport()), 32, CodePage::CP_UTF8);
+      added.Configure(CQuorvinView::TextMeasure(font, view->viewport()), 32, CodePage::CP_UTF8,
+                      CQuorvinView::GlyphAdvance(font, view->viewport()));
+      for (size_t col : {size_t(512), size_t(1024), size_t(1536), line.size()})
+        EXPECT_EQ(added.PrefixWidth(0, line, col), measured.PrefixWidth(0, line, col))
+            << font.family().toStdString() << " " << sample << " " << col;
+    }
+  }
+}
+
+// A line of several megabytes, with the mouse and the keys: the scroll bar's far end shows
+// the end of the line (though its wide start made its width look twice what it is), Shift+End
+// (End alone is the frame's) selects it all and shows its end, and a click there keeps the
+// caret at the end.
+TEST_F(TextViewTest, TheEndOfAHugeLineIsReachedByBarKeysAndMouse) {
+  std::string line(100000, 'W');
+  const std::string unit = "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\tlog entry 42, ";
+  while (line.size() < CLineLayout::PARALLEL_BYTES * 2) line += unit;
+  line += "THE END";
+  CQuorvinView* view = OpenText("huge.log", line + "\n");
+  ASSERT_NE(view, nullptr);
+  auto inkBetween = [&](const QImage& shot, int64_t x0, int64_t x1) {
+    int dark = 0;
+    for (int64_t x = std::max<int64_t>(x0, 0); x < std::min<int64_t>(x1, shot.width()); ++x)
+      for (int y = 0; y < 16; ++y) dark += QColor(shot.pixel(static_cast<int>(x), y)).lightness() < 128;
+    return dark;
+  };
+  const int end = static_cast<int>(line.size());
+
+  view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+  Paint();
+  EXPECT_EQ(Model().m_horz.nOffset, Model().m_horz.LastOffset());
+  const int64_t lineEnd = Model().TextPos(end, 0).x();
+  EXPECT_GT(lineEnd, view->viewport()->width() / 2);
+  EXPECT_LE(lineEnd, view->viewport()->width());
+  EXPECT_GT(inkBetween(Grab("huge-bar-end"), lineEnd - 60, lineEnd), 20);
+
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Model().m_horz.nOffset, 0);
+  // Shift held down, End, Shift let go.
+  QTest::keyPress(View(), Qt::Key_Shift);
+  Key(Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyRelease(View(), Qt::Key_Shift, Qt::ShiftModifier);
+  test::ProcessEvents();
+  EXPECT_EQ(Caret(), std::make_pair(end, 0));
+  EXPECT_EQ(Model().m_nAnchorCol, 0);
+  EXPECT_EQ(Model().m_nEndCol, end);
+  const int caretX = Model().m_ptCaret.x();
+  EXPECT_GT(caretX, 0);
+  EXPECT_LT(caretX, view->viewport()->width());
+  // The last characters are drawn (selected) just left of the caret.
+  const QImage selected = Grab("huge-shift-end");
+  EXPECT_GT(inkBetween(selected, caretX - 60, caretX), 20);
+
+  // A click past the end puts the caret there; one a few characters left of it lands near.
+  Mouse(QEvent::MouseButtonPress, QPoint(caretX + 20, 8), Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, QPoint(caretX + 20, 8), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(Caret(), std::make_pair(end, 0));
+  Mouse(QEvent::MouseButtonPress, QPoint(caretX - 25, 8), Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, QPoint(caretX - 25, 8), Qt::LeftButton, Qt::NoButton);
+  EXPECT_GT(Caret().first, end - 7);
+  EXPECT_LT(Caret().first, end);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputEvent>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QGuiApplication>
 #include <QImage>
@@ -33,6 +32,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fileio/AtomicFile.h"
 #include "platform/fileio/RegularFile.h"
 #include "platform/mci/MciText.h"
 #include "platform/mci/MidiRender.h"
@@ -476,11 +476,11 @@ uint32_t RenderMidi(const std::string& path, MciDevice& dev, std::atomic<bool>& 
   std::string bytes;
   if (const uint32_t rc = ReadMidiFile(path, bytes)) return rc;
   if (MidiSoundFontPath().empty()) return MCIERR_SEQ_NO_SOUNDFONT;
-  QTemporaryFile temp(QDir::tempPath() + "/quorvin-midi-XXXXXX.wav");
-  temp.setAutoRemove(false);
-  if (!temp.open()) return MCIERR_FILE_WRITE;
-  dev.m_strTempFile = QFile::encodeName(temp.fileName()).toStdString();
-  temp.close();
+  // A hidden file of the temporary folder, named as every temporary file of ours is, so that
+  // one a killed run left behind goes with the next render.
+  const int fd = OpenTempBeside(QFile::encodeName(QDir::tempPath()).toStdString() + "/sound.wav", dev.m_strTempFile);
+  if (fd < 0) return MCIERR_FILE_WRITE;
+  ::close(fd);
   std::atomic<bool> stop{false};
   auto job = std::async(std::launch::async, [&] { return RenderMidiToWav(bytes, dev.m_strTempFile, stop); });
   {
