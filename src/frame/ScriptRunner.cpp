@@ -158,6 +158,12 @@ void CScriptRunner::Fail(const std::string& message) {
 
 void CScriptRunner::Step() {
   if (m_bFinished) return;
+  // Delivering a key runs events; the next action waits for the key to be done, unless the
+  // key opened a dialog that the next actions are to answer.
+  if (m_bKeysRunning && QApplication::activeModalWidget() == m_pKeysModal) {
+    QTimer::singleShot(20, this, &CScriptRunner::Step);
+    return;
+  }
   // An action that opened a modal dialog is still running: go on from inside its loop,
   // so that a following --key can answer the dialog.
   if (m_nDepth > 0 && !QApplication::activeModalWidget()) {
@@ -217,12 +223,20 @@ bool CScriptRunner::RunAction(const CommandLine::Action& a) {
       if (frame) frame->ExecuteCommand(id);
       return true;
     }
-    case CommandLine::Action::Key:
-      if (!SendKeys(a.value)) {
+    case CommandLine::Action::Key: {
+      const bool wasRunning = m_bKeysRunning;
+      const QPointer<QWidget> wasModal = m_pKeysModal;
+      m_bKeysRunning = true;
+      m_pKeysModal = QApplication::activeModalWidget();
+      const bool sent = SendKeys(a.value);
+      m_bKeysRunning = wasRunning;
+      m_pKeysModal = wasModal;
+      if (!sent) {
         Fail("--key: cannot read the key sequence '" + a.value + "'");
         return false;
       }
       return true;
+    }
     case CommandLine::Action::Select:
       if (frame) frame->ShowPathOrNearestInTree(a.value);
       return true;
@@ -292,10 +306,15 @@ bool CScriptRunner::SendKeys(const std::string& sequence) {
     top->activateWindow();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
-  // A dialog just opened takes the keys once the window system has made it active; on a slow
-  // machine that comes some time after it is shown.
-  while (QApplication::activeModalWidget() && QApplication::activeWindow() != QApplication::activeModalWidget() &&
-         t.elapsed() < 3000) {
+  // A dialog just opened takes the keys once the window system has made it active and its
+  // focus widget has the keyboard; on a slow machine that comes some time after it is shown.
+  const auto dialogReady = [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return QApplication::activeWindow() == modal && focus && focus->window() == modal;
+  };
+  while (!dialogReady() && t.elapsed() < 3000) {
     QApplication::activeModalWidget()->activateWindow();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }

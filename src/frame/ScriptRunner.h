@@ -4,6 +4,8 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ private:
   CommandLine m_cmdLine;
   size_t m_nNext = 0;
   int m_nDepth = 0;
+  // A --key being delivered, and the dialog that was on top when it started.
+  bool m_bKeysRunning = false;
+  QPointer<QWidget> m_pKeysModal;
   bool m_bFailed = false;
   bool m_bFinished = false;
 };

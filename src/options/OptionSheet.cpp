@@ -1,7 +1,9 @@
 #include "options/OptionSheet.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +34,13 @@ COptionSheet::COptionSheet(QuorvinSettings& settings, bool bJapanese, QWidget* p
   layout->addWidget(m_pButtons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   m_pPageFiletype->OnInitDialog();
+}
+
+void COptionSheet::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The keyboard starts on the program path, also when the tab bar would take it first
+  // (the window system's activation can come before or after the page is laid out).
+  m_pPageFiletype->m_editPath->setFocus(Qt::OtherFocusReason);
 }
 
 void COptionSheet::accept() {

@@ -20,6 +20,9 @@ public:
   // OK: every page applies, then the sheet closes.
   void accept() override;
 
+protected:
+  void showEvent(QShowEvent* e) override;
+
 private:
   QTabWidget* m_pTabs;
   CPageFiletype* m_pPageFiletype;

@@ -433,9 +433,14 @@ TEST(Scripting, OptionsTickAndUntickATypeFromTheKeyboard) {
       return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
     };
     // The list opens with the keyboard on the path; two tabs reach the first type, "txt".
-    const QStringList untick = {"--command", "32781", "--key", "Tab", "--key", "Tab", "--key", "Space", "--key", "Return"};
+    const std::string seen = run.Home().File("seen.json");
+    const QStringList untick = {"--command", "32781", "--key", "Tab", "--key", "Tab", "--state", QString::fromStdString(seen),
+                                "--key", "Space", "--key", "Return"};
     QJsonObject s = run.State(untick, lang);
-    EXPECT_TRUE(s["dialog"].toObject().isEmpty()) << "the sheet did not close with OK";
+    const QJsonObject before = QJsonDocument::fromJson(QByteArray::fromStdString(test::ReadFile(seen))).object();
+    EXPECT_EQ(before["dialog"].toObject()["focus"].toString(), "CColumnSortList") << "the keys did not reach the list";
+    EXPECT_TRUE(s["dialog"].toObject().isEmpty()) << "the sheet did not close with OK: "
+                                                   << QJsonDocument(s["dialog"].toObject()).toJson().toStdString();
     EXPECT_EQ(line("text/plain").find("quorvin-open-with.desktop"), std::string::npos) << line("text/plain");
     EXPECT_NE(line("image/png").find("quorvin-open-with.desktop"), std::string::npos) << line("image/png");
     s = run.State(untick, lang);  // the same keys tick it again
