@@ -103,6 +103,7 @@ run "icon of 255 entries claiming 2 GB each" 600 "" --select "$work/big/claims.i
 run "BMP header claiming 2^31-1 a side" 600 "" --select "$work/big/claims.bmp"
 run "folder of huge claims shown" 1228 "" --select "$work/big"
 run "100 MB line of tabs opened" 1228 "" --select "$work/big/tabs.txt"
+run "100 MB line of tabs, Shift+End to its end" 1228 "" --select "$work/big/tabs.txt" --key Tab --key Shift+End
 for name in "--command=57665.png" "-x.txt" "it's \"quoted\".txt" $'caf\xe9 latin1.txt' $'\xff\xfe.png'; do
   run "name $(printf '%q' "$name") as the argument" 1228 "" -- "$work/names/$name"
 done
