@@ -364,12 +364,13 @@ int64_t CLineLayout::PrefixWidth(int row, std::string_view line, size_t col) {
   if (col == 0) return 0;
   LineRuns& lr = RunsOf(row, line);
   ExtendToByte(lr, line, col);
-  const size_t k = RunIndexOfByte(lr, col);
-  if (lr.runs[k].start == col) return lr.runs[k].x;
-  std::vector<Run> block;
-  BlockRuns(lr, line, k, block);
-  const auto it = std::upper_bound(block.begin(), block.end(), col, [](size_t c, const Run& r) { return c < r.start; });
-  const Run& run = *(it - 1);
+  // From the kept start before col to the run holding it.
+  Run run = lr.runs[RunIndexOfByte(lr, col)];
+  while (run.start != col) {
+    const Run next = NextRun(line, run);
+    if (next.start > col) break;
+    run = next;
+  }
   if (run.start == col) return run.x;
   return run.x + Width(line.substr(run.start, col - run.start));
 }

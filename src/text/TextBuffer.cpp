@@ -513,8 +513,7 @@ bool ValidUtf8Plain(const unsigned char* s, size_t n) {
 
 Utf8Function ChooseUtf8Function() {
 #if defined(__SSE2__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3")) return ValidUtf8Ssse3;
+  if (CodePage::CpuHasSsse3()) return ValidUtf8Ssse3;
 #endif
   return ValidUtf8Plain;
 }

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -50,7 +51,7 @@ TEST(UserFolders, WithoutHomeOrXdgTheHomeComesFromThePasswordDatabase) {
     ScopedEnv h("HOME", r.home), c("XDG_CONFIG_HOME", r.config);
     EXPECT_EQ(HomeFolder(), home);
     EXPECT_EQ(CProfile::ConfigFolder(), home + r.expected);
-    EXPECT_EQ(CProfile::ConfigFolder().rfind("/tmp/", 0), std::string::npos);
+    EXPECT_EQ(CProfile::ConfigFolder().rfind(std::string(P_tmpdir) + "/", 0), std::string::npos);
   }
   ScopedEnv h("HOME", "/somewhere/else"), c("XDG_CONFIG_HOME", "/cfg");
   EXPECT_EQ(HomeFolder(), "/somewhere/else");

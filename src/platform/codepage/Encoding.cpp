@@ -226,13 +226,17 @@ using ConvertFunction = size_t (*)(const unsigned char*, size_t, bool, unsigned 
 
 ConvertFunction ChooseConvertFunction() {
 #if defined(__SSE2__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3")) return Utf16ToUtf8Ssse3;
+  if (CpuHasSsse3()) return Utf16ToUtf8Ssse3;
 #endif
   return Utf16ToUtf8Plain;
 }
 
 }  // namespace
+
+bool CpuHasSsse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3");
+}
 
 size_t Utf16ToUtf8Length(const char* p, size_t n, bool bigEndian) {
   const auto* s = reinterpret_cast<const unsigned char*>(p);

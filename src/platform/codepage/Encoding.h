@@ -30,6 +30,9 @@ int DetectCodePage(const char* p, size_t n);
 // The legacy code page of the locale: 932 under a Japanese locale, else 1252.
 int LocaleLegacyCodePage();
 
+// Whether the processor has SSSE3, which the vector roads of the text code use.
+bool CpuHasSsse3();
+
 // UTF-16 to UTF-8. `n` counts bytes; an odd last byte and unpaired surrogates become U+FFFD.
 // The UTF-8 length of UTF-16 bytes.
 size_t Utf16ToUtf8Length(const char* p, size_t n, bool bigEndian);
